@@ -305,6 +305,9 @@ private:
         const TUserInfoArr &entries;
         const QStringList &ids; // the card ids of this list
         QList<QWidget *> &panels;
+        QList<QWidget *> &clients;
+        QList<QWidget *> *rights; // none on search cards
+        QList<QFrame *> &lines;
         QList<QLabel *> &titles;
         QList<QLabel *> &answers;
         QList<QLabel *> &analyses;

@@ -2,6 +2,7 @@
 // search pages: card slots created once per position and reused.
 
 #include "cardrules.h"
+#include "eventpump.h"
 #include "fonts.h"
 #include "tform_windows_main.h"
 
@@ -228,20 +229,23 @@ TForm_windows_main::CardSlots TForm_windows_main::cardSlots(CardList list)
 {
     switch (list) {
     case CardList::Notes:
-        return {"UserNote", UserNoteArr, UserNoteArr.usernoteid, Panel_UserNote, Label_TestTitle_UserNote,
-                Label_RightAnswer_UserNote, Label_AnAlyse_UserNote, &Button_UserNote, UserNoteMaxLength};
+        return {"UserNote", UserNoteArr, UserNoteArr.usernoteid, Panel_UserNote, Layout_Client_UserNote,
+                &Layout_Right_UserNote, Line_UserNote, Label_TestTitle_UserNote, Label_RightAnswer_UserNote,
+                Label_AnAlyse_UserNote, &Button_UserNote, UserNoteMaxLength};
     case CardList::Favourites:
-        return {"UserFav", UserFavArr, UserFavArr.userfavid, Panel_UserFav, Label_TestTitle_UserFav,
-                Label_RightAnswer_UserFav, Label_AnAlyse_UserFav, &Button_UserFav, UserFavMaxLength};
+        return {"UserFav", UserFavArr, UserFavArr.userfavid, Panel_UserFav, Layout_Client_UserFav,
+                &Layout_Right_UserFav, Line_UserFav, Label_TestTitle_UserFav, Label_RightAnswer_UserFav,
+                Label_AnAlyse_UserFav, &Button_UserFav, UserFavMaxLength};
     case CardList::Errors:
-        return {"UserError", UserErrorArr, UserErrorArr.UserTestLogid, Panel_UserError,
-                Label_TestTitle_UserError, Label_RightAnswer_UserError, Label_AnAlyse_UserError,
-                &Button_UserError, UserErrorMaxLength};
+        return {"UserError", UserErrorArr, UserErrorArr.UserTestLogid, Panel_UserError, Layout_Client_UserError,
+                &Layout_Right_UserError, Line_UserError, Label_TestTitle_UserError, Label_RightAnswer_UserError,
+                Label_AnAlyse_UserError, &Button_UserError, UserErrorMaxLength};
     case CardList::Search:
         break;
     }
-    return {"FindTest", FindTestArr, FindTestArr.testsid, Panel_FindTest, Label_TestTitle_FindTest,
-            Label_RightAnswer_FindTest, Label_AnAlyse_FindTest, nullptr, FindTestMaxLength};
+    return {"FindTest", FindTestArr, FindTestArr.testsid, Panel_FindTest, Layout_Client_FindTest, nullptr,
+            Line_FindTest, Label_TestTitle_FindTest, Label_RightAnswer_FindTest, Label_AnAlyse_FindTest, nullptr,
+            FindTestMaxLength};
 }
 
 void TForm_windows_main::createCardSlot(CardList list, qint32 j, QWidget *content)
@@ -258,6 +262,7 @@ void TForm_windows_main::createCardSlot(CardList list, qint32 j, QWidget *conten
     panel->setPalette(m_cardPalette);
     auto *client = new QWidget(panel);
     client->setObjectName(QStringLiteral("Layout_Client_%1%2").arg(suffix).arg(j));
+    slots.clients[j] = client;
     QLabel *title = cardLabel(client);
     title->setFont(DesignFont(18));
     title->setGeometry(10, 0, 100, note ? 30 : 35);
@@ -266,6 +271,7 @@ void TForm_windows_main::createCardSlot(CardList list, qint32 j, QWidget *conten
     if (note) {
         lower = new QWidget(panel);
         lower->setObjectName(QStringLiteral("Layout_Bottom_UserNote%1").arg(j));
+        Layout_Bottom_UserNote[j] = lower;
     }
     const int answerY = note ? 0 : 35;
     const int rowH = note ? 22 : 25;
@@ -280,6 +286,7 @@ void TForm_windows_main::createCardSlot(CardList list, qint32 j, QWidget *conten
     if (!search) {
         auto *right = new QWidget(panel);
         right->setObjectName(QStringLiteral("Layout_Right_%1%2").arg(suffix).arg(j));
+        (*slots.rights)[j] = right;
         auto *remove = new QPushButton(QStringLiteral("✕"), right);
         remove->setObjectName(QStringLiteral("Button_%1%2").arg(suffix).arg(j));
         remove->setToolTip(QStringLiteral("删除"));
@@ -308,6 +315,7 @@ void TForm_windows_main::createCardSlot(CardList list, qint32 j, QWidget *conten
     auto *line = new QFrame(panel);
     line->setObjectName(QStringLiteral("line"));
     SetBackground(line, QColor(0, 0, 0, 51)); // opacity 0.2
+    slots.lines[j] = line;
     panel->installEventFilter(m_cardLayout);
     static_cast<CardColumn *>(content)->add(panel);
     slots.panels[j] = panel;
@@ -338,12 +346,17 @@ void TForm_windows_main::rebuildCards(CardList list)
     if (n > allocated) {
         allocated = n;
         panels.resize(n);
+        slots.clients.resize(n);
+        slots.lines.resize(n);
         slots.titles.resize(n);
         slots.answers.resize(n);
         slots.analyses.resize(n);
-        if (slots.removeButtons)
+        if (slots.removeButtons) {
+            slots.rights->resize(n);
             slots.removeButtons->resize(n);
+        }
         if (note) {
+            Layout_Bottom_UserNote.resize(n);
             Label_UserNote_UserNote.resize(n);
             Button_Update_UserNote.resize(n);
         }
@@ -352,9 +365,10 @@ void TForm_windows_main::rebuildCards(CardList list)
     // on its own turn instead of all of them at once at the end.
     content->setRowCount(n);
     area->show();
+    EventPump pump;
     for (qint32 j = 0; j < n; ++j) {
         if (!search)
-            QCoreApplication::processEvents();
+            pump();
         if (!panels[j])
             createCardSlot(list, j, content);
         // The id goes where the handlers read it: the panel and its buttons.

@@ -3,13 +3,13 @@
 // refreshed in place.
 
 #include "chapterrules.h"
-#include "tanindicator.h"
+#include "eventpump.h"
 #include "fonts.h"
+#include "tanindicator.h"
 #include "tform_windows_main.h"
 #include "timage.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,7 +23,6 @@ namespace {
 constexpr int kRowHeight = 61;
 constexpr int kItemHeight = 42;
 constexpr int kRightWidth = 350;
-constexpr qint64 kEventBudgetNs = 4'000'000;
 enum Role { TagRole = Qt::UserRole, PartRole };
 
 // Clicks on a row (panel, image, layouts, labels) and on its links.
@@ -257,13 +256,9 @@ void TForm_windows_main::BuildChapterRows(const QString &chapterId)
     QWidget *content = box->widget();
     // One layout pass at the end instead of one per batch of new rows.
     content->layout()->setEnabled(false);
-    QElapsedTimer budget;
-    budget.start();
+    EventPump pump;
     for (qint32 k = range.start; k < range.end; ++k) {
-        if (budget.nsecsElapsed() > kEventBudgetNs) {
-            QCoreApplication::processEvents();
-            budget.restart();
-        }
+        pump();
         if (!Panel_TestClass[k])
             createRowSlot(k, content);
         const qsizetype j = sections.value(k - range.start, -1);

@@ -4,13 +4,13 @@
 #include "appconfig.h"
 #include "appinfo.h"
 #include "apptree.h"
+#include "eventpump.h"
 #include "inifile.h"
 #include "tform_windows_main.h"
 #include "timage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -18,9 +18,6 @@
 namespace {
 
 constexpr int kRowHeight = 42;
-// Events are handled whenever building has taken this long, so the window
-// stays responsive while some thousand rows are added.
-constexpr qint64 kEventBudgetNs = 4'000'000;
 
 enum ItemRole { IsAppRole = Qt::UserRole + 1 };
 
@@ -50,8 +47,7 @@ void TForm_windows_main::BuildAppTree()
     const QList<AppTreeNode> plan = PlanAppTree(AppListArr);
     QList<QTreeWidgetItem *> items;
     items.reserve(plan.size());
-    QElapsedTimer budget;
-    budget.start();
+    EventPump pump;
     for (const AppTreeNode &node : plan) {
         auto *item = new QTreeWidgetItem;
         item->setText(0, AppListArr.caption.value(node.row));
@@ -63,10 +59,7 @@ void TForm_windows_main::BuildAppTree()
         else
             items.at(node.parent)->addChild(item);
         items.append(item);
-        if (budget.nsecsElapsed() > kEventBudgetNs) {
-            QCoreApplication::processEvents();
-            budget.restart();
-        }
+        pump();
     }
     TreeView_app->collapseAll();
 }

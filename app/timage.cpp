@@ -11,6 +11,7 @@ TImage::TImage(QWidget *parent) : QWidget(parent)
 void TImage::setPicture(const QIcon &picture)
 {
     m_picture = picture;
+    forgetRendered();
     update();
 }
 
@@ -23,12 +24,14 @@ void TImage::setPicture(const QString &resourcePath)
 void TImage::setTiled(bool tiled)
 {
     m_tiled = tiled;
+    forgetRendered();
     update();
 }
 
 void TImage::setPictureSize(const QSize &size)
 {
     m_pictureSize = size;
+    forgetRendered();
     update();
 }
 
@@ -40,26 +43,38 @@ void TImage::setPressed(bool pressed)
     update();
 }
 
-void TImage::paintEvent(QPaintEvent *)
+const QPixmap &TImage::rendered()
 {
-    if (m_picture.isNull())
-        return;
-    QPainter painter(this);
+    const qreal dpr = devicePixelRatioF();
+    if (!m_rendered.isNull() && m_rendered.deviceIndependentSize().toSize() == size() &&
+        qFuzzyCompare(m_rendered.devicePixelRatio(), dpr))
+        return m_rendered;
+    m_rendered = QPixmap((QSizeF(size()) * dpr).toSize());
+    m_rendered.setDevicePixelRatio(dpr);
+    m_rendered.fill(Qt::transparent);
+    QPainter painter(&m_rendered);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRect area = rect().translated(m_pressed ? QPoint(1, 1) : QPoint());
+    const QRect area = rect();
     if (m_tiled) {
         const QSize natural = m_picture.availableSizes().value(0, QSize(64, 64));
         painter.drawTiledPixmap(area, m_picture.pixmap(natural));
-        return;
-    }
-    if (m_pictureSize.isValid()) {
+    } else if (m_pictureSize.isValid()) {
         const QRect centred(area.x() + (area.width() - m_pictureSize.width()) / 2,
                             area.y() + (area.height() - m_pictureSize.height()) / 2,
                             m_pictureSize.width(), m_pictureSize.height());
         painter.drawPixmap(centred, m_picture.pixmap(m_pictureSize));
-        return;
+    } else {
+        m_picture.paint(&painter, area, Qt::AlignCenter, QIcon::Normal, QIcon::Off);
     }
-    m_picture.paint(&painter, area, Qt::AlignCenter, QIcon::Normal, QIcon::Off);
+    return m_rendered;
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull() || size().isEmpty())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(m_pressed ? QPoint(1, 1) : QPoint(), rendered());
 }
 
 void TImage::mousePressEvent(QMouseEvent *event)

@@ -3,8 +3,12 @@
 // A picture control: draws its picture stretched over its area and reports
 // presses, releases, clicks, double-clicks and the pointer entering and
 // leaving.  The navigation and title-bar pictures are of this kind.
+// The picture is rendered once per size and then only copied: the window
+// and page backgrounds lie under everything and are repainted whenever
+// anything above them changes.
 
 #include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 class TImage : public QWidget
@@ -44,7 +48,12 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // The picture as drawn at the control's current size.
+    const QPixmap &rendered();
+    void forgetRendered() { m_rendered = QPixmap(); }
+
     QIcon m_picture;
+    QPixmap m_rendered;
     QString m_picturePath;
     bool m_tiled = false;
     QSize m_pictureSize;

@@ -115,13 +115,15 @@ int main(int argc, char *argv[])
         {"search results", "tbtm_stcz", "FindTest", window.FindTestArr, &TForm_windows_main::ShowFindTestList},
     };
     std::printf("1000 cards per page (targets: first build < 150 ms, rebuild < 50 ms, no stretch without"
-                " events > 16 ms on the collection pages):\n");
+                " events > 16 ms on the collection pages; CPU = the UI thread's own CPU time in the longest"
+                " stretch):\n");
     for (const CardPage &page : cardPages) {
         pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(page.tab)));
         page.list = thousand;
         StallMeter stall;
         const double first = stall.run([&] { buildAndSettle([&] { (window.*page.show)(); }); });
         const double firstStall = stall.longestMs();
+        const double firstStallCpu = stall.longestCpuMs();
         stall.reset();
         // A visit of the page hides the card area before it fetches the list
         // again; each rebuild gets other entries at every position.
@@ -133,9 +135,10 @@ int main(int argc, char *argv[])
             again.push_back(stall.run([&] { buildAndSettle([&] { (window.*page.show)(); }); }));
         }
         std::sort(again.begin(), again.end());
-        std::printf("  %-16s first build %7.1f ms (longest stretch %5.1f ms), rebuild median %6.1f ms"
-                    " (longest stretch %5.1f ms)\n",
-                    page.label, first, firstStall, again[again.size() / 2], stall.longestMs());
+        std::printf("  %-16s first build %7.1f ms (longest stretch %5.1f ms, CPU %5.1f ms), rebuild median"
+                    " %6.1f ms (longest stretch %5.1f ms, CPU %5.1f ms)\n",
+                    page.label, first, firstStall, firstStallCpu, again[again.size() / 2], stall.longestMs(),
+                    stall.longestCpuMs());
     }
     // Visiting the favourites page again from the home page, as the user
     // does: the list is fetched from the service and rebuilt.
