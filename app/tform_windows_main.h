@@ -3,6 +3,12 @@
 // The main window: a borderless frame with its own title bar, the navigation
 // strip, the page control, the status line and the popup overlay, and the
 // state that every page of the client reads and writes.
+//
+// The window is one class.  Its frame, navigation and requests are defined
+// in app/, the handlers of each study page in
+// pages/tform_windows_main_<page>.cpp, the browsers' handlers in web/ and
+// the update check in update/; the pages' pure rules sit beside them in
+// GUI-free files.
 
 #include "data_structure.h"
 #include "notesave.h"
