@@ -438,9 +438,11 @@ void TestCollectionsGui::noteSaveRetriesThenGivesUp()
     QFETCH(QString, fault);
     QFETCH(int, updates);
     QFETCH(bool, saved);
+    // Rounds of 0.3 s: a call slowed down by a loaded machine still answers
+    // within its round, so the number of updates is exact.
     NoteSaveTiming fast;
     fast.tickMs = 10;
-    fast.ticksPerReconnect = 10;
+    fast.ticksPerReconnect = 30;
     m_window->setNoteSaveTiming(fast);
     openPage(Page::Notes);
     const QString original = m_window->UserNoteArr.note[1];

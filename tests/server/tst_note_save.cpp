@@ -72,9 +72,11 @@ void TestNoteSave::rounds()
     QFETCH(int, reconnects);
     if (!fault.isEmpty())
         m_service->setFault(QStringLiteral("UpdateUserNote"), fault);
+    // Rounds short enough for a quick test, long enough that a call slowed
+    // down by a loaded machine or a sanitizer still answers within its round.
     NoteSaveTiming fast;
-    fast.tickMs = 5;
-    fast.ticksPerReconnect = 10;
+    fast.tickMs = 10;
+    fast.ticksPerReconnect = 30;
     const int connectsBefore = m_module->connectCount();
     const auto state = StartNoteSave(m_module, QStringLiteral("1"), QStringLiteral("新笔记\n第二行"), fast);
     QTRY_VERIFY(state->finished());
