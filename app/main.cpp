@@ -4,6 +4,7 @@
 #include "tclientmodule1.h"
 #include "tform_pc_start.h"
 #include "tform_windows_main.h"
+#include "translations.h"
 #include "weburls.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     InstallFontSubstitutions();
+    InstallChineseTranslations();
     if (!options.webBase.isEmpty())
         SetWebBaseUrl(options.webBase);
 

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -394,4 +395,13 @@ void TForm_windows_main::layoutPages()
     Image3->setGeometry((w - 727) / 2, qMax(0, (Layout3->height() - 284) / 2), 727, 284);
     Layout9->setGeometry(727 - 207, 0, 207, 284);
     Image_kscy->move((207 - 191) / 2, (284 - 73) / 2);
+}
+
+void TForm_windows_main::ShowMessage(const QString &text)
+{
+    if (m_messageHook) {
+        m_messageHook(text);
+        return;
+    }
+    QMessageBox::information(this, AppConfig::ProductName, text);
 }

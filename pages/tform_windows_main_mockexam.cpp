@@ -2,7 +2,6 @@
 // number of questions and the points per question; the start button posts
 // the choice to the practice page through the transfer page.
 
-#include "appconfig.h"
 #include "mockexamrules.h"
 #include "fonts.h"
 #include "tform_windows_main.h"
@@ -12,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -337,13 +335,4 @@ void TForm_windows_main::Button1Click()
         return;
     }
     LaunchPracticeByTransferPage(lists.testclassid, lists.scores, lists.testtypeids, lists.testnums);
-}
-
-void TForm_windows_main::ShowMessage(const QString &text)
-{
-    if (m_messageHook) {
-        m_messageHook(text);
-        return;
-    }
-    QMessageBox::information(this, AppConfig::ProductName, text);
 }

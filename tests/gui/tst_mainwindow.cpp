@@ -4,10 +4,12 @@
 #include "tform_pc_start.h"
 #include "tform_windows_main.h"
 #include "timage.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void dragAreaMovesWindow();
     void navigationHoverAndPress();
     void closingEndsProgram();
+    void qtTextsInChinese();
 
 private:
     template <class T = QWidget> T *control(const char *name)
@@ -318,6 +321,19 @@ void TestMainWindow::closingEndsProgram()
     QVERIFY(m_main->closing());
     QVERIFY(!m_main->isVisible());
     QCOMPARE(splashClosed.count(), 1);
+}
+
+// The client's message boxes and edit menus speak Chinese like the rest of
+// the window.
+void TestMainWindow::qtTextsInChinese()
+{
+    QVERIFY(InstallChineseTranslations());
+    QMessageBox information(QMessageBox::Information, QString(), QStringLiteral("删除失败！"), QMessageBox::Ok);
+    QCOMPARE(information.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QMessageBox question(QMessageBox::Question, QString(), QStringLiteral("发现新版本，是否升级到新版本？"),
+                         QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+    QCOMPARE(question.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
 }
 
 QTEST_MAIN(TestMainWindow)
