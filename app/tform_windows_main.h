@@ -189,6 +189,9 @@ public:
     void chrmfmx_grzxJsdialog(TChromium *sender, const QString &message);
     // How long ShowLoadingPage lets the loading page paint (50 x 10 ms).
     void setLoadingPageTurns(int turns) { m_loadingTurns = turns; }
+    // How long a web page may load before the busy indicator gives the
+    // navigation back (30 s; tests shorten it).
+    void setPageLoadLimit(int ms);
 
     // --- chapter practice ---------------------------------------------------
     void BuildChapterTree(const TUserTestsClassCountArr &rows);
@@ -353,6 +356,8 @@ private:
     void installRecords(const QString &name, RequestOutput output);
     void runDisplayStep(const QString &name);
     void setMenuItemSelected(QLabel *item, bool selected);
+    void startPageLoadLimit();
+    void pageLoadLimitReached();
 
     QString m_settingsFolder;
     QWidget *m_splash = nullptr;
@@ -360,6 +365,8 @@ private:
     RequestTiming m_timing;
     QString m_onlineCount; // the last "home" answer
     int m_loadingTurns = 50;
+    QTimer *m_pageLoadLimit = nullptr;
+    int m_requestsWaiting = 0; // GetInterfaceData waits in progress (nested ones count)
     QWebEngineProfile *m_profile = nullptr;
     bool m_shown = false;
 

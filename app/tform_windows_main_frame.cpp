@@ -161,6 +161,10 @@ void TForm_windows_main::buildFrame()
     tmrUpDate->setSingleShot(true);
     connect(tmrUpDate, &QTimer::timeout, this, &TForm_windows_main::tmrUpDateTimer);
     tmrUpDate->start(); // counts from the window's creation
+    m_pageLoadLimit = new QTimer(this);
+    m_pageLoadLimit->setSingleShot(true);
+    m_pageLoadLimit->setInterval(30000);
+    connect(m_pageLoadLimit, &QTimer::timeout, this, &TForm_windows_main::pageLoadLimitReached);
 
     setGeometry(0, -1000, kDesignWidth, kDesignHeight);
 }

@@ -202,6 +202,7 @@ void TForm_windows_main::SwitchPage(const QString &name)
                                                   QStringLiteral("rand"), QStringLiteral("-1"),
                                                   QStringLiteral("0"), QStringLiteral("-1"),
                                                   QStringLiteral("all")));
+        startPageLoadLimit();
         PresentTestClassId = OldPresentTestClassId;
     } else if (name == QLatin1String("wdbj") || name == QLatin1String("wdsc") ||
                name == QLatin1String("ctcz")) {
@@ -246,6 +247,7 @@ void TForm_windows_main::SwitchPage(const QString &name)
         selectPage(page);
         ShowLoadingPage(browser);
         browser->loadAddress(target);
+        startPageLoadLimit();
     } else if (name == QLatin1String("stcz")) {
         selectPage("tbtm_stcz");
     }

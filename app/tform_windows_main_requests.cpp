@@ -139,9 +139,11 @@ void TForm_windows_main::GetInterfaceData(bool &flag, const QString &FunctionNam
     });
     const auto connection = connect(this, &TForm_windows_main::closeRequested, &wait,
                                     &QEventLoop::quit);
+    ++m_requestsWaiting;
     while (!state->ThreadDataFlg.load(std::memory_order_acquire) && !state->workerEnded() &&
            !isClose)
         wait.exec();
+    --m_requestsWaiting;
     state->setNotify(nullptr);
     disconnect(connection);
 

@@ -71,6 +71,32 @@ void TForm_windows_main::ShowLoadingPage(TChromium *browser)
     }
 }
 
+// A page whose server never finishes answering would keep the busy
+// indicator, and with it every page switch, blocked for good.  After the
+// limit the navigation is given back; the page goes on loading in its
+// browser.  A server request or note save under way keeps the indicator
+// (the page switch it belongs to is not over); the limit is checked again
+// one interval later.
+void TForm_windows_main::setPageLoadLimit(int ms)
+{
+    m_pageLoadLimit->setInterval(ms);
+}
+
+void TForm_windows_main::startPageLoadLimit()
+{
+    m_pageLoadLimit->start();
+}
+
+void TForm_windows_main::pageLoadLimitReached()
+{
+    if (AniIndicator1->isHidden())
+        return;
+    if (m_requestsWaiting > 0 || m_noteSaving)
+        m_pageLoadLimit->start();
+    else
+        AniIndicator1->hide();
+}
+
 void TForm_windows_main::ShowSignInTip()
 {
     chrmfmx_grzx->runScript(SignInTipScript());
@@ -95,6 +121,7 @@ void TForm_windows_main::LaunchPracticeByAddress(const QString &testclassid, con
     chrmfmx_Test->loadAddress(MakePracticeUrl(QString::number(TestAppId), testclassid, action,
                                               testids, QStringLiteral("0"), QStringLiteral("-1"),
                                               QStringLiteral("all")));
+    startPageLoadLimit();
     if (action == QLatin1String("rand"))
         PresentTestClassId = OldPresentTestClassId;
 }
@@ -193,8 +220,10 @@ void TForm_windows_main::handleSignIn(const QString &address)
 void TForm_windows_main::chrmfmx_grzxLoadEnd(TChromium *sender)
 {
     const QString address = sender->mainFrameUrl().toString();
-    if (address != QLatin1String("about:blank"))
+    if (address != QLatin1String("about:blank")) {
         AniIndicator1->hide();
+        m_pageLoadLimit->stop();
+    }
     if (!IsSignInPage(address))
         return;
     const LoginInfo info = LoadLoginInfo(appInfoFile());

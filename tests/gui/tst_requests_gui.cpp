@@ -5,9 +5,15 @@
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
+#include "timage.h"
+#include "weburls.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +33,7 @@ private Q_SLOTS:
     void closingEndsWaitWhileCallHangs();
     void waitEndsWhenWorkerGivesUp();
     void noteCardsReuseSlots();
+    void pageThatNeverLoadsGivesNavigationBack();
 
 private:
     QWidget *control(const char *name) { return m_window->findChild<QWidget *>(QLatin1String(name)); }
@@ -251,6 +258,55 @@ void TestRequestsGui::noteCardsReuseSlots()
     m_window->ShowUserNoteList();
     for (int j = 0; j < 5; ++j)
         QVERIFY(panel(j)->isHidden());
+}
+
+// A web server that takes the connection and never answers: the busy
+// indicator gives the navigation back after the page-load limit, but not
+// while a server request is still waiting.
+void TestRequestsGui::pageThatNeverLoadsGivesNavigationBack()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    connect(&silent, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            held.append(socket);
+    });
+    // The window as the user sees it: started, showing the personal centre.
+    QTemporaryDir settings;
+    const QString base = WebBaseUrl();
+    SetWebBaseUrl(m_service->webBase());
+    m_window->setSettingsFolder(settings.path());
+    m_window->setLoadingPageTurns(0);
+    m_window->show();
+    QTRY_VERIFY(m_window->startFinished());
+    QWidget *busy = control("AniIndicator1");
+    QTRY_VERIFY_WITH_TIMEOUT(!busy->isVisible(), 20000);
+    m_window->TestAppId = 10218;
+    m_window->UserId = 1234;
+
+    SetWebBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    m_window->setPageLoadLimit(400);
+    m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("tjfx")));
+    QVERIFY(busy->isVisible());
+    // Blocked meanwhile: another entry does nothing.
+    m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
+    auto *pages = m_window->findChild<QStackedWidget *>(QStringLiteral("tbc_Client"));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tbtm_tjfx"));
+
+    // A request that outlasts the limit keeps the indicator up while it waits.
+    m_service->setFault(QStringLiteral("GetOnlineCount"), QStringLiteral("delay:1000"));
+    bool busyDuringRequest = false;
+    QTimer::singleShot(700, this, [&] { busyDuringRequest = busy->isVisible(); });
+    bool flag = false;
+    m_window->GetInterfaceData(flag, QStringLiteral("home"));
+    QVERIFY(busyDuringRequest);
+    QVERIFY(!held.isEmpty()); // the statistics page was asked for and never answered
+
+    QTRY_VERIFY(!busy->isVisible());
+    m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tbtm_stcz"));
+    SetWebBaseUrl(base);
 }
 
 QTEST_MAIN(TestRequestsGui)
