@@ -39,14 +39,18 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), Qt::white);
+        // Covering the edit it hides the edit's text; shrunk to the glyph it
+        // lets the edit's frame (and focus frame) show through.
+        const bool covering = width() > 2 * kGlyphWidth;
+        if (covering)
+            p.fillRect(rect(), Qt::white);
         const QColor grey(0x9A, 0xA5, 0xB1);
         QPen pen(grey, 2);
         p.setPen(pen);
         const QPointF centre(kGlyphWidth / 2.0 - 3, height() / 2.0 - 2);
         p.drawEllipse(centre, 7, 7);
         p.drawLine(centre + QPointF(5, 5), centre + QPointF(11, 11));
-        if (width() > 2 * kGlyphWidth) {
+        if (covering) {
             p.setFont(font());
             p.drawText(rect().adjusted(kGlyphWidth, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
         }
