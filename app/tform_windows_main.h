@@ -273,8 +273,9 @@ public:
     // it has completed, the worker has given up or the window is closing;
     // events are handled meanwhile.  The records it produced are installed
     // here, then the page's display step runs.  On return `flag` holds the
-    // answer of a delete request, false for every other request.
-    void GetInterfaceData(bool &flag, const QString &FunctionName, const QString &DeleteId = {});
+    // answer of a delete request, false for every other request.  Returns
+    // whether the request completed (false: given up or closing).
+    bool GetInterfaceData(bool &flag, const QString &FunctionName, const QString &DeleteId = {});
 
 Q_SIGNALS:
     // The update check has finished (prompt and messages included).
@@ -332,6 +333,8 @@ private:
     QScrollArea *cardArea(CardList list) const;
     // Hides a card area and its cards (the rebuild shows them again).
     void hideCardArea(CardList list);
+    // Hides every card of a list, as a rebuild of an empty list does.
+    void hideCards(CardList list);
     QWidget *cardBar(CardList list) const; // TreeView5 for the search
     // A page of tbc_Client by name (its direct children only: the pages
     // themselves may hold thousands of widgets).
@@ -354,7 +357,7 @@ private:
     void handleSignIn(const QString &address);
     void forgetSubjectPages();
     void installRecords(const QString &name, RequestOutput output);
-    void runDisplayStep(const QString &name);
+    void runDisplayStep(const QString &name, bool completed);
     void setMenuItemSelected(QLabel *item, bool selected);
     void startPageLoadLimit();
     void pageLoadLimitReached();

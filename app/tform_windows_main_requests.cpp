@@ -109,7 +109,7 @@ void TForm_windows_main::buildEmptyLabels()
     connect(Image_kscy, &TImage::clicked, this, &TForm_windows_main::Image_kscyClick);
 }
 
-void TForm_windows_main::GetInterfaceData(bool &flag, const QString &FunctionName,
+bool TForm_windows_main::GetInterfaceData(bool &flag, const QString &FunctionName,
                                           const QString &DeleteId)
 {
     RequestInput input;
@@ -151,8 +151,9 @@ void TForm_windows_main::GetInterfaceData(bool &flag, const QString &FunctionNam
     const bool completed = state->ThreadDataFlg.load(std::memory_order_acquire);
     const bool isDelete = completed && output.isDelete;
     installRecords(FunctionName, std::move(output));
-    runDisplayStep(FunctionName);
+    runDisplayStep(FunctionName, completed || isClose);
     flag = isDelete;
+    return completed;
 }
 
 void TForm_windows_main::installRecords(const QString &name, RequestOutput output)
@@ -181,35 +182,43 @@ void TForm_windows_main::installRecords(const QString &name, RequestOutput outpu
         m_onlineCount = output.OnlineCount;
 }
 
-void TForm_windows_main::runDisplayStep(const QString &name)
+// A page whose list came back empty shows its empty label.  A list request
+// that gave up shows it too: a failed list looks like an empty one, never
+// like the list that was there before.  A refresh of the chapter rows that
+// gave up leaves the rows as they are.
+void TForm_windows_main::runDisplayStep(const QString &name, bool completed)
 {
     const QString &empty = NoDataMsg();
-    if (name == QLatin1String("RefreshTestClass") || name == QLatin1String("zjlx")) {
+    const bool failed = !completed;
+    if (name == QLatin1String("RefreshTestClass")) {
         if (UserTestsClassCountArr.msg == empty)
+            lbl_zjlx_zwnr->show();
+    } else if (name == QLatin1String("zjlx")) {
+        if (failed || UserTestsClassCountArr.msg == empty)
             lbl_zjlx_zwnr->show();
     } else if (name == QLatin1String("home")) {
         lbl_OnlineCount->setText(FormatOnlineCount(m_onlineCount));
     } else if (name == QLatin1String("kszn")) {
-        if (TestHelpArr.msg == empty)
+        if (failed || TestHelpArr.msg == empty)
             lbl_kszn_zwnr->show();
     } else if (name == QLatin1String("mnkc")) {
-        if (TestClassArr.msg == empty) {
+        if (failed || TestClassArr.msg == empty) {
             lbl_mnkc_zwnr->show();
             TreeView4->hide();
         } else {
             TreeView4->show();
         }
     } else if (name == QLatin1String("wdbj")) {
-        if (UserNoteArr.msg == empty)
+        if (failed || UserNoteArr.msg == empty)
             lbl_wdbj_zwnr->show();
     } else if (name == QLatin1String("wdsc")) {
-        if (UserFavArr.msg == empty)
+        if (failed || UserFavArr.msg == empty)
             lbl_wdsc_zwnr->show();
     } else if (name == QLatin1String("ctcz")) {
-        if (UserErrorArr.msg == empty)
+        if (failed || UserErrorArr.msg == empty)
             lbl_ctcz_zwnr->show();
     } else if (name == QLatin1String("stcz")) {
-        if (FindTestArr.msg == empty)
+        if (failed || FindTestArr.msg == empty)
             lbl_stcz_zwnr->show();
     }
 }

@@ -452,6 +452,13 @@ void TForm_windows_main::hideCardArea(CardList list)
     area->hide();
 }
 
+void TForm_windows_main::hideCards(CardList list)
+{
+    for (QWidget *panel : std::as_const(cardSlots(list).panels))
+        if (panel)
+            panel->hide();
+}
+
 void TForm_windows_main::restackCards(CardList list)
 {
     static_cast<CardColumn *>(cardArea(list)->widget())->restack();

@@ -188,8 +188,13 @@ void TForm_windows_main::Button10Click()
     showBusy();
     ThreadSearchFlg = false;
     lbl_stcz_zwnr->hide();
-    GetInterfaceData(ThreadSearchFlg, QStringLiteral("stcz"));
-    ShowFindTestList();
+    // A search that gave up hides the last results: they belong to another
+    // keyword, and "练习本页" practises shown cards only.  Its display step
+    // has shown the empty label.
+    if (GetInterfaceData(ThreadSearchFlg, QStringLiteral("stcz")))
+        ShowFindTestList();
+    else
+        hideCards(CardList::Search);
     AniIndicator1->hide();
 }
 

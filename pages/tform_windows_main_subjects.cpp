@@ -97,6 +97,7 @@ void TForm_windows_main::forgetSubjectPages()
     tv_kszn->clear();
     TestHelpArr = TTestHelpArr();
     tv_zjlx->clear();
+    UserTestsClassCountArr = TUserTestsClassCountArr();
     TestClassArr = TTestClassArr();
     lyt_mnkc->hide();
     TestTypeArr = TTestTypeArr();

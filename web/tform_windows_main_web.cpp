@@ -170,6 +170,9 @@ void TForm_windows_main::handleSignIn(const QString &address)
     const auto marker = ParseSignInMarker(address);
     if (!marker)
         return; // a malformed marker changes nothing
+    // The pages built for another subject (a user who signed out before)
+    // are built again for this one.
+    const qint32 subjectBefore = TestAppId;
     UserId = marker->userId;
     TestAppId = marker->appId;
     TestAppName = marker->appName;
@@ -187,6 +190,8 @@ void TForm_windows_main::handleSignIn(const QString &address)
                 isNowUser = true;
                 MenuItem3Click();
             } else {
+                if (TestAppId != subjectBefore)
+                    forgetSubjectPages();
                 Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
                 Layout_homeClick(navIcon(QStringLiteral("home")));
             }
@@ -211,6 +216,8 @@ void TForm_windows_main::handleSignIn(const QString &address)
         } catch (const IniWriteError &) {
             // The subject is only not remembered for the next sign-in.
         }
+        if (TestAppId != subjectBefore)
+            forgetSubjectPages();
         Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
         Layout_homeClick(navIcon(QStringLiteral("home")));
     }

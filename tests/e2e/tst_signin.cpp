@@ -227,6 +227,13 @@ void TestSignIn::markerRules()
     m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("a#loginok#99#abc")));
     QCOMPARE(m_main->UserId, 1236);
 
+    // The chapter page of this user's subject, built once.
+    m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_zjlx"));
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("home")));
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+
     // "#loginoutok" signs out and keeps subject and page.
     m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("b#loginoutok")));
     QCOMPARE(m_main->UserId, -1);
@@ -237,6 +244,22 @@ void TestSignIn::markerRules()
     QCOMPARE(currentPage(), QStringLiteral("tbtm_home"));
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("grzx")));
     QCOMPARE(currentPage(), QStringLiteral("tbtm_grzx"));
+
+    // Another user signs in with another subject: the chapter page built
+    // for 19851 is built again for 10218.
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    auto *chapters = m_main->findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));
+    QVERIFY(chapters->topLevelItemCount() > 0);
+    const QString partOf19851 = chapters->topLevelItem(0)->text(0);
+    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("c#loginok#1234#10218#x")));
+    QCOMPARE(m_main->TestAppId, 10218);
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    m_service->clearLog();
+    m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_zjlx"));
+    QVERIFY(m_service->calledMethods().contains(QStringLiteral("GetUserTestsClassCount")));
+    QVERIFY(chapters->topLevelItemCount() > 0);
+    QVERIFY(chapters->topLevelItem(0)->text(0) != partOf19851);
 }
 
 void TestSignIn::gatesBeforeSignIn()

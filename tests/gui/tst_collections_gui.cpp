@@ -81,6 +81,7 @@ private Q_SLOTS:
     void searchPlaceholderAndLimits();
     void searchNoMatchThenMatch();
     void searchIgnoredWhileBusy();
+    void failedSearchHidesEarlierResults();
     void practiseSearchResults();
 
 private:
@@ -550,6 +551,27 @@ void TestCollectionsGui::searchIgnoredWhileBusy()
     QVERIFY(busyAtSecondClick);
     QCOMPARE(callsOf("FindTests").size(), 1);
     QVERIFY(!m_window->FindTestArr.testsid.isEmpty());
+}
+
+// A search the server keeps failing shows "暂无试题信息", never the results
+// of the keyword before, and there is nothing to practise.
+void TestCollectionsGui::failedSearchHidesEarlierResults()
+{
+    m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
+    auto *edit = m_window->findChild<QLineEdit *>("Edit1");
+    edit->setText(QStringLiteral("青霉素"));
+    button("Button10")->click();
+    QVERIFY(control("vrtscrlbx_FindTest")->isVisible());
+
+    m_service->setFault("FindTests", "error");
+    edit->setText(QStringLiteral("头孢"));
+    button("Button10")->click();
+    QCOMPARE(callsOf("FindTests").size(), 11); // one, then ten attempts
+    QVERIFY(control("lbl_stcz_zwnr")->isVisible());
+    QVERIFY(!control("vrtscrlbx_FindTest")->isVisible());
+    QVERIFY(!control("AniIndicator1")->isVisible());
+    button("Button8")->click();
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_stcz"));
 }
 
 void TestCollectionsGui::practiseSearchResults()

@@ -200,6 +200,8 @@ void TestRequestsGui::waitEndsWhenWorkerGivesUp()
     QVERIFY(!flag);
     QCOMPARE(m_window->UserFavArr.msg, QStringLiteral("before")); // the record is kept
     QCOMPARE(m_service->calledMethods().count(QStringLiteral("GetUserFav")), 10);
+    // A failed list looks like an empty one.
+    QVERIFY(!control("lbl_wdsc_zwnr")->isHidden());
 }
 
 void TestRequestsGui::noteCardsReuseSlots()
