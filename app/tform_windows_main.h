@@ -370,6 +370,7 @@ private:
     int m_loadingTurns = 50;
     QTimer *m_pageLoadLimit = nullptr;
     int m_requestsWaiting = 0; // GetInterfaceData waits in progress (nested ones count)
+    qint32 m_lastSignedInUser = -1; // the user the pages were built for
     QWebEngineProfile *m_profile = nullptr;
     bool m_shown = false;
 

@@ -171,8 +171,15 @@ void TForm_windows_main::handleSignIn(const QString &address)
     if (!marker)
         return; // a malformed marker changes nothing
     // The pages built for another subject (a user who signed out before)
-    // are built again for this one.
+    // are built again for this one.  Another user also must not see the
+    // chapter rows built with the statistics of the one before.
     const qint32 subjectBefore = TestAppId;
+    if (marker->userId != m_lastSignedInUser) {
+        forgetSubjectPages();
+        for (TRecordsDataRec &record : RecordsDataArr)
+            record.isRefresh = true;
+    }
+    m_lastSignedInUser = marker->userId;
     UserId = marker->userId;
     TestAppId = marker->appId;
     TestAppName = marker->appName;

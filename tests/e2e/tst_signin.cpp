@@ -13,6 +13,8 @@
 #include "weburls.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +262,24 @@ void TestSignIn::markerRules()
     QVERIFY(m_service->calledMethods().contains(QStringLiteral("GetUserTestsClassCount")));
     QVERIFY(chapters->topLevelItemCount() > 0);
     QVERIFY(chapters->topLevelItem(0)->text(0) != partOf19851);
+
+    // Yet another user of the same subject: the chapter rows are built again
+    // with that user's statistics, not shown as the user before left them.
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    const qsizetype recordsBefore = m_main->recordsData().size();
+    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("d#loginoutok")));
+    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("e#loginok#1236#10218#x")));
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    m_service->clearLog();
+    m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_zjlx"));
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    bool countsOfNewUser = false;
+    for (const QJsonValue &call : m_service->callLog())
+        if (call[QLatin1String("method")].toString() == QLatin1String("TServerMethods1.GetUserTestsClassCount"))
+            countsOfNewUser = call[QLatin1String("params")].toArray() == QJsonArray{10218, 1236};
+    QVERIFY(countsOfNewUser);
+    QCOMPARE(m_main->recordsData().size(), recordsBefore + 1); // the first chapter built again
 }
 
 void TestSignIn::gatesBeforeSignIn()
