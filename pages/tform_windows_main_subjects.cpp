@@ -103,4 +103,10 @@ void TForm_windows_main::forgetSubjectPages()
     TestTypeArr = TTestTypeArr();
     if (auto *box = qobject_cast<QCheckBox *>(checkAll))
         box->setChecked(false);
+    // Search results are questions of the subject they were found in:
+    // practising them under another subject would send ids it does not have.
+    FindTestArr = TUserInfoArr();
+    hideCardArea(CardList::Search);
+    hideCards(CardList::Search);
+    lbl_stcz_zwnr->hide();
 }

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void searchNoMatchThenMatch();
     void searchIgnoredWhileBusy();
     void failedSearchHidesEarlierResults();
+    void subjectChangeDropsSearchResults();
     void practiseSearchResults();
 
 private:
@@ -570,6 +571,27 @@ void TestCollectionsGui::failedSearchHidesEarlierResults()
     QVERIFY(control("lbl_stcz_zwnr")->isVisible());
     QVERIFY(!control("vrtscrlbx_FindTest")->isVisible());
     QVERIFY(!control("AniIndicator1")->isVisible());
+    button("Button8")->click();
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_stcz"));
+}
+
+// Results found in one subject are not kept for the next: the sign-in of a
+// user with another subject leaves nothing to show or practise.
+void TestCollectionsGui::subjectChangeDropsSearchResults()
+{
+    m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
+    m_window->findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("青霉素"));
+    button("Button10")->click();
+    QVERIFY(!m_window->FindTestArr.testsid.isEmpty());
+
+    m_window->chrmfmx_grzxLoadStart(m_window->chrmfmx_grzx,
+                                    QUrl(m_service->webBase() + QStringLiteral("x#loginok#1236#19851#y")));
+    QCOMPARE(m_window->TestAppId, 19851);
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
+    QVERIFY(m_window->FindTestArr.testsid.isEmpty());
+    QVERIFY(!control("vrtscrlbx_FindTest")->isVisible());
+    QVERIFY(!control("lbl_stcz_zwnr")->isVisible());
     button("Button8")->click();
     QCOMPARE(currentPage(), QStringLiteral("tbtm_stcz"));
 }
