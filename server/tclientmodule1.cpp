@@ -54,6 +54,11 @@ void TClientModule1::ConnectAppServer()
     // Reconnects from several threads take turns; each one replaces the
     // session and the proxy as a whole.
     std::lock_guard connectLock(m_connectMutex);
+    connectLocked();
+}
+
+void TClientModule1::connectLocked()
+{
     ++m_connectCount;
     try {
         SQLConnection1.Close();
@@ -73,9 +78,15 @@ void TClientModule1::ConnectAppServer()
 
 void TClientModule1::ReconnectAfterFailure(int generation)
 {
+    if (isShutDown())
+        return;
+    // A reconnect under way is waited for and its outcome looked at: a call
+    // it cut off must not close the connection it has just opened (and the
+    // call sent on it since).
+    std::lock_guard connectLock(m_connectMutex);
     if (m_connectCount.load() != generation && SQLConnection1.Connected())
         return;
-    ConnectAppServer();
+    connectLocked();
 }
 
 std::shared_ptr<TServerMethods1Client> TClientModule1::ServerProxy() const

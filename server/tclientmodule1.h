@@ -42,6 +42,7 @@ public:
     // reconnected since `generation` (connectCount() when the call began)
     // and that connection is open, so that two requests whose calls were
     // cut off by each other's reconnects do not keep cutting each other off.
+    // A reconnect still under way is waited for before deciding.
     void ReconnectAfterFailure(int generation);
 
     // The shared proxy, read afresh for every call; may be none before the
@@ -69,6 +70,8 @@ public:
 
 private:
     QStringList connectionParams() const;
+    // The reconnect itself; m_connectMutex is held.
+    void connectLocked();
 
     mutable std::mutex m_mutex; // configuration, proxy, reconnects
     std::mutex m_connectMutex;

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void expiredSessionAuthenticatesOnceMore();
     void asciiEscapedAnswersDecode();
     void reconnectAbortsCallInFlight();
+    void failedCallWaitsForReconnectUnderWay();
     void closedConnectionFailsWithError();
     void concurrentCallsAndReconnects();
 
@@ -232,6 +233,25 @@ void TestDataSnapClient::reconnectAbortsCallInFlight()
     QVERIFY(failed.load());
     QVERIFY(clock.elapsed() < 5000); // cut off, not waited out
     m_service->clearFaults();
+    QCOMPARE(module->ServerProxy()->GetOnlineCount(), QStringLiteral("1286"));
+}
+
+// A call cut off by a reconnect fails while that reconnect is still
+// opening the new session: its own reconnect waits for it and is then
+// skipped, instead of closing the fresh connection (and the retry sent on
+// it) once more.
+void TestDataSnapClient::failedCallWaitsForReconnectUnderWay()
+{
+    auto module = connectedModule();
+    const int generation = module->connectCount(); // when the failed call began
+    m_service->clearLog();
+    m_service->setFault(QStringLiteral("GetPlatformName"), QStringLiteral("delay:300@1"));
+    std::thread reconnect([&] { module->ConnectAppServer(); });
+    QTRY_COMPARE(m_service->calledMethods().count(QStringLiteral("GetPlatformName")), 1);
+    module->ReconnectAfterFailure(generation);
+    reconnect.join();
+    QCOMPARE(module->connectCount(), generation + 1);
+    QCOMPARE(m_service->calledMethods().count(QStringLiteral("GetPlatformName")), 1);
     QCOMPARE(module->ServerProxy()->GetOnlineCount(), QStringLiteral("1286"));
 }
 

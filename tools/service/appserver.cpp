@@ -375,6 +375,9 @@ void AppServer::answer(const Call &call, httplib::Response &res)
 {
     const bool ascii = m_options.asciiJson;
     if (call.className == QLatin1String("DSAdmin")) {
+        // The handshake of every connect can be slowed down too.
+        if (auto fault = takeFault(call.method); fault && fault->kind == Fault::Delay)
+            hang(fault->ms);
         if (call.method == QLatin1String("GetPlatformName"))
             sendJson(res, 200, resultBody("\"Linux (Quillmoor stand-in)\""), ascii);
         else
