@@ -184,8 +184,10 @@ void TForm_windows_main::Button10Click()
     }
     if (Edit1->text() == PlaceholderText() || !AniIndicator1->isHidden())
         return;
-    hideCardArea(CardList::Search);
+    // Busy first: hiding many result cards handles events between blocks,
+    // and a second click in that time must find the search under way.
     showBusy();
+    hideCardArea(CardList::Search);
     ThreadSearchFlg = false;
     lbl_stcz_zwnr->hide();
     // A search that gave up hides the last results: they belong to another
