@@ -239,8 +239,10 @@ void TForm_windows_main::SwitchPage(const QString &name)
         const char *page = statistics ? "tbtm_tjfx" : "tbtm_grzx";
         TChromium *browser = statistics ? chrmfmx_tjfx : chrmfmx_grzx;
         const QString target = statistics ? StatisticsUrl(TestAppId) : PersonalCentreUrl();
+        // Not loaded again while it shows the page; a page that failed to
+        // load (an error page under the same address) is tried again.
         if (tbc_Client->currentWidget()->objectName() == QLatin1String(page) &&
-            browser->mainFrameUrl().toString() == target) {
+            browser->mainFrameUrl().toString() == target && !browser->lastLoadFailed()) {
             AniIndicator1->hide();
             return;
         }

@@ -71,9 +71,11 @@ TChromium::TChromium(QWebEngineProfile *profile, const QString &name, QWidget *p
             if (info.url() != m_reportedUrl)
                 Q_EMIT loadStart(this, info.url());
             m_reportedUrl.clear();
+            m_lastLoadFailed = false;
             Q_EMIT loadEnd(this);
             break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
+            m_lastLoadFailed = true;
             Q_EMIT loadEnd(this);
             break;
         default:

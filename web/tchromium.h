@@ -56,6 +56,9 @@ public:
 
     // Pages loaded so far (tests and the statistics rule count them).
     int loadsRequested() const { return m_loadsRequested; }
+    // The last load that ended failed (the view shows an error page under
+    // the address it could not load).
+    bool lastLoadFailed() const { return m_lastLoadFailed; }
 
 Q_SIGNALS:
     void loadStart(TChromium *sender, const QUrl &url);
@@ -66,6 +69,7 @@ private:
     TChromiumPage *m_page;
     int m_loadsRequested = 0;
     QUrl m_reportedUrl; // reported by urlChanged during the current load
+    bool m_lastLoadFailed = false;
 };
 
 // The one profile the four browsers share: named and persistent, session

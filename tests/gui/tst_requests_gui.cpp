@@ -5,6 +5,7 @@
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
+#include "tchromium.h"
 #include "timage.h"
 #include "weburls.h"
 
@@ -34,9 +35,13 @@ private Q_SLOTS:
     void waitEndsWhenWorkerGivesUp();
     void noteCardsReuseSlots();
     void pageThatNeverLoadsGivesNavigationBack();
+    void pageThatFailedIsTriedAgain();
 
 private:
     QWidget *control(const char *name) { return m_window->findChild<QWidget *>(QLatin1String(name)); }
+    // The window as the user sees it: shown, started, the personal centre
+    // loaded, a user signed in with a subject.
+    bool showStartedWindow(const QString &settingsFolder);
     std::unique_ptr<ServiceProcess> m_service;
     std::unique_ptr<TForm_windows_main> m_window;
 };
@@ -274,18 +279,10 @@ void TestRequestsGui::pageThatNeverLoadsGivesNavigationBack()
         while (QTcpSocket *socket = silent.nextPendingConnection())
             held.append(socket);
     });
-    // The window as the user sees it: started, showing the personal centre.
     QTemporaryDir settings;
     const QString base = WebBaseUrl();
-    SetWebBaseUrl(m_service->webBase());
-    m_window->setSettingsFolder(settings.path());
-    m_window->setLoadingPageTurns(0);
-    m_window->show();
-    QTRY_VERIFY(m_window->startFinished());
+    QVERIFY(showStartedWindow(settings.path()));
     QWidget *busy = control("AniIndicator1");
-    QTRY_VERIFY_WITH_TIMEOUT(!busy->isVisible(), 20000);
-    m_window->TestAppId = 10218;
-    m_window->UserId = 1234;
 
     SetWebBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
     m_window->setPageLoadLimit(400);
@@ -308,6 +305,61 @@ void TestRequestsGui::pageThatNeverLoadsGivesNavigationBack()
     QTRY_VERIFY(!busy->isVisible());
     m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tbtm_stcz"));
+    SetWebBaseUrl(base);
+}
+
+bool TestRequestsGui::showStartedWindow(const QString &settingsFolder)
+{
+    SetWebBaseUrl(m_service->webBase());
+    m_window->setSettingsFolder(settingsFolder);
+    m_window->setLoadingPageTurns(0);
+    m_window->show();
+    if (!QTest::qWaitFor([this] { return m_window->startFinished(); }))
+        return false;
+    if (!QTest::qWaitFor([this] { return !control("AniIndicator1")->isVisible(); }, 20000))
+        return false;
+    m_window->TestAppId = 10218;
+    m_window->UserId = 1234;
+    return true;
+}
+
+// The statistics page could not be loaded (nothing listening): a second
+// click on its entry loads it again, although the view still shows its
+// address under the error page.
+void TestRequestsGui::pageThatFailedIsTriedAgain()
+{
+    QTemporaryDir settings;
+    const QString base = WebBaseUrl();
+    QVERIFY(showStartedWindow(settings.path()));
+    QTcpServer later;
+    QVERIFY(later.listen(QHostAddress::LocalHost));
+    const quint16 port = later.serverPort();
+    later.close();
+    SetWebBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+
+    m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("tjfx")));
+    QTRY_VERIFY(m_window->chrmfmx_tjfx->lastLoadFailed());
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+
+    // The web site is back.
+    QVERIFY(later.listen(QHostAddress::LocalHost, port));
+    int served = 0;
+    connect(&later, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = later.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &served] {
+                socket->readAll();
+                const QByteArray body = QStringLiteral("<html><body>统计分析</body></html>").toUtf8();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                              "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->disconnectFromHost();
+                ++served;
+            });
+        }
+    });
+    m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("tjfx")));
+    QTRY_VERIFY(served > 0);
+    QTRY_VERIFY(!m_window->chrmfmx_tjfx->lastLoadFailed());
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     SetWebBaseUrl(base);
 }
 
