@@ -6,7 +6,6 @@
 #include "fonts.h"
 #include "tform_windows_main.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>

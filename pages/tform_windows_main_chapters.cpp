@@ -9,7 +9,6 @@
 #include "tform_windows_main.h"
 #include "timage.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>

@@ -10,7 +10,6 @@
 #include "timage.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTreeWidget>

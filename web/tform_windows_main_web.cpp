@@ -170,16 +170,19 @@ void TForm_windows_main::handleSignIn(const QString &address)
     const auto marker = ParseSignInMarker(address);
     if (!marker)
         return; // a malformed marker changes nothing
-    // The pages built for another subject (a user who signed out before)
-    // are built again for this one.  Another user also must not see the
-    // chapter rows built with the statistics of the one before.
+    // The pages built for another subject (a user who signed out before),
+    // or with another user's statistics, are built again; a subject chosen
+    // in the chooser clears them there.
     const qint32 subjectBefore = TestAppId;
-    if (marker->userId != m_lastSignedInUser) {
-        forgetSubjectPages();
+    const bool otherUser = marker->userId != m_lastSignedInUser;
+    m_lastSignedInUser = marker->userId;
+    if (otherUser)
         for (TRecordsDataRec &record : RecordsDataArr)
             record.isRefresh = true;
-    }
-    m_lastSignedInUser = marker->userId;
+    const auto forgetPagesOfOthers = [&] {
+        if (otherUser || TestAppId != subjectBefore)
+            forgetSubjectPages();
+    };
     UserId = marker->userId;
     TestAppId = marker->appId;
     TestAppName = marker->appName;
@@ -197,8 +200,7 @@ void TForm_windows_main::handleSignIn(const QString &address)
                 isNowUser = true;
                 MenuItem3Click();
             } else {
-                if (TestAppId != subjectBefore)
-                    forgetSubjectPages();
+                forgetPagesOfOthers();
                 Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
                 Layout_homeClick(navIcon(QStringLiteral("home")));
             }
@@ -223,8 +225,7 @@ void TForm_windows_main::handleSignIn(const QString &address)
         } catch (const IniWriteError &) {
             // The subject is only not remembered for the next sign-in.
         }
-        if (TestAppId != subjectBefore)
-            forgetSubjectPages();
+        forgetPagesOfOthers();
         Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
         Layout_homeClick(navIcon(QStringLiteral("home")));
     }

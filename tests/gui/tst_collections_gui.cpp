@@ -90,6 +90,8 @@ private:
     void openPage(Page page);
     TUserInfoArr &listOf(Page page);
     void showList(Page page);
+    // Types a keyword into the search bar and clicks "查找试题".
+    void search(const QString &keyword);
     QWidget *panel(Page page, int j)
     {
         return m_window->findChild<QWidget *>(QStringLiteral("Pnl_%1%2").arg(QLatin1String(namesOf(page).suffix)).arg(j));
@@ -156,6 +158,12 @@ void TestCollectionsGui::showList(Page page)
         m_window->ShowUserFavList();
     else
         m_window->ShowUserErrorList();
+}
+
+void TestCollectionsGui::search(const QString &keyword)
+{
+    m_window->findChild<QLineEdit *>("Edit1")->setText(keyword);
+    button("Button10")->click();
 }
 
 void TestCollectionsGui::openPage(Page page)
@@ -559,14 +567,11 @@ void TestCollectionsGui::searchIgnoredWhileBusy()
 void TestCollectionsGui::failedSearchHidesEarlierResults()
 {
     m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
-    auto *edit = m_window->findChild<QLineEdit *>("Edit1");
-    edit->setText(QStringLiteral("青霉素"));
-    button("Button10")->click();
+    search(QStringLiteral("青霉素"));
     QVERIFY(control("vrtscrlbx_FindTest")->isVisible());
 
     m_service->setFault("FindTests", "error");
-    edit->setText(QStringLiteral("头孢"));
-    button("Button10")->click();
+    search(QStringLiteral("头孢"));
     QCOMPARE(callsOf("FindTests").size(), 11); // one, then ten attempts
     QVERIFY(control("lbl_stcz_zwnr")->isVisible());
     QVERIFY(!control("vrtscrlbx_FindTest")->isVisible());
@@ -580,8 +585,7 @@ void TestCollectionsGui::failedSearchHidesEarlierResults()
 void TestCollectionsGui::subjectChangeDropsSearchResults()
 {
     m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
-    m_window->findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("青霉素"));
-    button("Button10")->click();
+    search(QStringLiteral("青霉素"));
     QVERIFY(!m_window->FindTestArr.testsid.isEmpty());
 
     m_window->chrmfmx_grzxLoadStart(m_window->chrmfmx_grzx,
@@ -603,8 +607,7 @@ void TestCollectionsGui::practiseSearchResults()
     button("Button8")->click();
     QCOMPARE(currentPage(), QStringLiteral("tbtm_stcz"));
 
-    m_window->findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("青霉素"));
-    button("Button10")->click();
+    search(QStringLiteral("青霉素"));
     const QStringList ids = m_window->FindTestArr.testsid;
     QVERIFY(!ids.isEmpty());
     const QString before = m_window->presentTestClassId();
