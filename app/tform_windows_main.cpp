@@ -12,8 +12,10 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QSysInfo>
@@ -31,6 +33,35 @@ int roundHalfEven(double value)
 {
     return static_cast<int>(std::nearbyint(value));
 }
+
+// Ends a window drag on any button release or Escape anywhere in the
+// application: the release of a press that started the drag may be taken by
+// another control (a menu item that opened a page), and a drag that never
+// ends makes the window follow the pointer.  Installed only while dragging.
+class DragEnd : public QObject
+{
+public:
+    DragEnd(QTimer *dragTimer, QObject *parent) : QObject(parent), m_dragTimer(dragTimer) {}
+
+    void arm() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool ends = type == QEvent::MouseButtonRelease || type == QEvent::ApplicationDeactivate ||
+                          (type == QEvent::KeyPress &&
+                           static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape);
+        if (ends)
+            m_dragTimer->stop();
+        if (!m_dragTimer->isActive())
+            qApp->removeEventFilter(this);
+        return false;
+    }
+
+private:
+    QTimer *m_dragTimer;
+};
 
 } // namespace
 
@@ -170,12 +201,28 @@ void TForm_windows_main::Image_MoreClick()
     ColorBox5->raise();
 }
 
+bool TForm_windows_main::isDragSurface(QPointF localPos) const
+{
+    // Presses that a child lets through (a more-menu item, an entry's label)
+    // reach the drag area too; only the band itself and the empty parts of
+    // the title bar and of the navigation strip drag the window.
+    const QWidget *hit = Image_Nav_Bg->childAt(localPos.toPoint());
+    return !hit || hit == Layout_Top || hit == Label_title || hit == Layout2 ||
+           hit == HorzScrollBox_nav || hit == HorzScrollBox_nav->viewport() ||
+           hit == HorzScrollBox_nav->widget();
+}
+
 void TForm_windows_main::Image_Nav_BgMouseDown(QPointF localPos)
 {
+    if (!isDragSurface(localPos))
+        return;
     yX = static_cast<float>(localPos.x());
     yY = static_cast<float>(localPos.y());
     HideMoreMenu();
     Timer1->start();
+    if (!m_dragEnd)
+        m_dragEnd = new DragEnd(Timer1, this);
+    static_cast<DragEnd *>(m_dragEnd)->arm();
 }
 
 void TForm_windows_main::Image_Nav_BgMouseUp()
@@ -295,10 +342,12 @@ bool TForm_windows_main::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::MouseButtonPress:
-        // Clicks on the status bar, the page area or the navigation strip
-        // close the more-menu.
-        if (!isMenuItem)
-            HideMoreMenu();
+        // A menu item keeps its press: passed on, it would close the menu
+        // and reach the drag area.  Clicks on the status bar, the page area
+        // or the navigation strip close the more-menu.
+        if (isMenuItem)
+            return true;
+        HideMoreMenu();
         break;
     default:
         break;

@@ -142,6 +142,7 @@ public:
     void Image_MaxClick();
     void Image_MinClick();
     void Image_MoreClick();
+    bool isDragSurface(QPointF localPos) const;
     void Image_Nav_BgMouseDown(QPointF localPos);
     void Image_Nav_BgMouseUp();
     void Timer1Timer();
@@ -455,6 +456,7 @@ private:
     QString m_appDataFolder;
     QString m_clientFolder;
     QObject *m_rowClicks = nullptr;
+    QObject *m_dragEnd = nullptr; // ends a window drag on any release
     QTreeWidget *tv_zjlx = nullptr;
     QTreeWidget *tv_kszn = nullptr;
     QWidget *checkAll = nullptr;

@@ -120,9 +120,10 @@ ChapterTreePlan PlanChapterTree(const TUserTestsClassCountArr &rows)
     for (qsizetype i = 1; i < n; ++i)
         if (rows.tree.value(i).toInt() > rows.tree.value(i - 1).toInt())
             sectionLevel = rows.tree.value(i);
-    if (sectionLevel.isEmpty())
-        return plan;
-    plan.chapterLevel = QString::number(sectionLevel.toInt() - 1);
+    // Levels that never deepen leave no chapter level: the parts are shown
+    // and every other row is not.
+    if (!sectionLevel.isEmpty())
+        plan.chapterLevel = QString::number(sectionLevel.toInt() - 1);
     qsizetype part = -1;
     for (qsizetype i = 0; i < n; ++i) {
         const QString &tree = rows.tree.value(i);
@@ -130,7 +131,7 @@ ChapterTreePlan PlanChapterTree(const TUserTestsClassCountArr &rows)
         if (tree == QLatin1String("1") && pid.size() < 4) {
             plan.nodes.append({i, -1, true});
             part = plan.nodes.size() - 1;
-        } else if (part >= 0 && tree == plan.chapterLevel &&
+        } else if (part >= 0 && !plan.chapterLevel.isEmpty() && tree == plan.chapterLevel &&
                    pid == rows.testclassid.value(plan.nodes.at(part).row)) {
             plan.nodes.append({i, part, false});
             if (plan.firstChapter < 0)
@@ -149,12 +150,15 @@ QList<qsizetype> ChapterSections(const TUserTestsClassCountArr &rows, const QStr
     return sections;
 }
 
-SlotRange ChapterSlotRange(TRecordsDataArr &records, qint32 n)
+SlotRange ChapterSlotRange(TRecordsDataArr &records, const QString &chapterId, qint32 n)
 {
     SlotRange range;
+    // Only this chapter's own mark counts: records of other chapters may be
+    // marked too (a sign-in by another user marks them all), and their slots
+    // hold rows in other chapters' scroll boxes.
     qsizetype marked = -1;
     for (qsizetype i = 0; i < records.size(); ++i)
-        if (records[i].isRefresh) {
+        if (records[i].isRefresh && records[i].id == chapterId) {
             marked = i;
             break;
         }

@@ -36,7 +36,8 @@ struct ChapterTreePlan
 
 // Parts are rows with tree "1" and a pid shorter than 4 characters;
 // chapters are rows of the chapter level (the last level deeper than the
-// row before it, minus one) under the current part.
+// row before it, minus one) under the current part.  When no level is
+// deeper than the one before, only the parts are shown.
 ChapterTreePlan PlanChapterTree(const TUserTestsClassCountArr &rows);
 
 // The sections of a chapter: rows whose pid is the chapter id, in order.
@@ -48,8 +49,9 @@ struct SlotRange
     qint32 end = 0;
 };
 
-// The slots a chapter's n sections occupy.  Without a record marked for
-// rebuilding the last record takes n slots after all others; otherwise the
-// first marked record keeps its range and loses its mark.
-SlotRange ChapterSlotRange(TRecordsDataArr &records, qint32 n);
+// The slots a chapter's n sections occupy.  When a record of this chapter
+// is marked for rebuilding, the first such record keeps its range and loses
+// its mark; otherwise the last record (the one just opened) takes n slots
+// after all others.
+SlotRange ChapterSlotRange(TRecordsDataArr &records, const QString &chapterId, qint32 n);
 int EmulatedCorrectRate(qint64 tested, qint64 right);

@@ -233,7 +233,7 @@ void TForm_windows_main::layoutRow(QWidget *panel)
 void TForm_windows_main::BuildChapterRows(const QString &chapterId)
 {
     const QList<qsizetype> sections = ChapterSections(UserTestsClassCountArr, chapterId);
-    const SlotRange range = ChapterSlotRange(RecordsDataArr, qint32(sections.size()));
+    const SlotRange range = ChapterSlotRange(RecordsDataArr, chapterId, qint32(sections.size()));
     if (TestClassMax < range.end)
         TestClassMax = range.end;
     if (range.end == 0)

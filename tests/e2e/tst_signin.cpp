@@ -43,6 +43,7 @@ private Q_SLOTS:
     void randomPracticeAndTransferPage();
     void guidePageAndStatistics();
     void chapterPageRefreshesAfterPractice();
+    void chapterPageAfterAnotherUserAndSubject();
     void mockExamSetup();
     void browserReportsEachLoadOnce();
 
@@ -51,6 +52,11 @@ private:
     void waitForSignInPage();
     void submit(const QString &name, const QString &password, bool remember);
     QWidget *control(const char *name) { return m_main->findChild<QWidget *>(QLatin1String(name)); }
+    void clickNav(const char *name)
+    {
+        TImage *icon = m_main->navIcon(QLatin1String(name));
+        QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+    }
     QString currentPage() { return m_main->findChild<QStackedWidget *>(QStringLiteral("tbc_Client"))->currentWidget()->objectName(); }
 
     std::unique_ptr<ServiceProcess> m_service;
@@ -441,6 +447,90 @@ void TestSignIn::chapterPageRefreshesAfterPractice()
         QVERIFY(!record.isRefresh);
     QCOMPARE(m_main->chapterSlots(), slots + 300);
     QVERIFY(statsOf(0).contains(QStringLiteral("已答1题")));
+}
+
+// One client, two users, two subjects: the chapter page shows the second
+// user's first chapter with its sections, never a blank chapter.
+void TestSignIn::chapterPageAfterAnotherUserAndSubject()
+{
+    startClient();
+    waitForSignInPage();
+    submit(QStringLiteral("student"), QStringLiteral("123456"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(control("TreeView_pop")->isVisible(), 20000);
+    // 财会经济 > 会计职称 > 经济法基础, chosen with the mouse.
+    auto *subjects = m_main->findChild<QTreeWidget *>(QStringLiteral("TreeView_app"));
+    auto clickItem = [&](QTreeWidgetItem *item) {
+        subjects->scrollToItem(item);
+        QTest::mouseClick(subjects->viewport(), Qt::LeftButton, {}, subjects->visualItemRect(item).center());
+    };
+    clickItem(subjects->topLevelItem(2));
+    clickItem(subjects->topLevelItem(2)->child(0));
+    QTreeWidgetItem *law = subjects->topLevelItem(2)->child(0)->child(1);
+    QCOMPARE(law->text(0), QStringLiteral("经济法基础"));
+    clickItem(law);
+    QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+
+    auto *chapters = m_main->findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));
+    auto *tabs = m_main->findChild<QStackedWidget *>(QStringLiteral("tbc_zjlx"));
+    // The rows visible in the open chapter's tab, with their captions.
+    auto visibleRows = [&] {
+        QStringList captions;
+        for (QWidget *row : tabs->currentWidget()->findChildren<QWidget *>())
+            if (row->objectName().startsWith(QLatin1String("ColorBox_TestClass")) && row->isVisibleTo(m_main.get()))
+                captions << row->findChildren<QLabel *>().at(0)->text();
+        return captions;
+    };
+    auto sectionsOf = [&](const QString &chapterId) {
+        QStringList captions;
+        const TUserTestsClassCountArr &rows = m_main->UserTestsClassCountArr;
+        for (qsizetype i = 0; i < rows.pid.size(); ++i)
+            if (rows.pid[i] == chapterId)
+                captions << rows.caption[i];
+        return captions;
+    };
+    clickNav("zjlx");
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    const QString lawChapter = m_main->recordsData().last().id;
+    QVERIFY(!visibleRows().isEmpty());
+    QCOMPARE(visibleRows(), sectionsOf(lawChapter));
+
+    // Practise the first section, then sign out on the personal centre's page.
+    QWidget *row = tabs->currentWidget()->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^ColorBox_TestClass"))).value(0);
+    QVERIFY(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->chrmfmx_Test->mainFrameUrl().toString().contains(QStringLiteral("action=default")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
+    clickNav("grzx");
+    QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("!!document.getElementById('logout')")).toBool(), true, 15000);
+    EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('logout').click(); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, -1, 15000);
+
+    // demo signs in with another subject and opens the chapter page.
+    waitForSignInPage();
+    submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 10218, 20000);
+    QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    clickNav("zjlx");
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_zjlx"));
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QVERIFY(chapters->currentItem());
+    const QString first = QString::number(chapters->currentItem()->data(0, Qt::UserRole).toInt());
+    QVERIFY(first != lawChapter);
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tbtm_") + first);
+    QVERIFY(!sectionsOf(first).isEmpty());
+    QCOMPARE(visibleRows(), sectionsOf(first));
+    // The second chapter too, opened with the mouse.
+    QTreeWidgetItem *second = chapters->topLevelItem(0)->child(1);
+    QVERIFY(second);
+    QTest::mouseClick(chapters->viewport(), Qt::LeftButton, {}, chapters->visualItemRect(second).center());
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QCOMPARE(visibleRows(), sectionsOf(QString::number(second->data(0, Qt::UserRole).toInt())));
+    // Back to the first: still its own rows.
+    QTest::mouseClick(chapters->viewport(), Qt::LeftButton, {}, chapters->visualItemRect(chapters->topLevelItem(0)->child(0)).center());
+    QCOMPARE(visibleRows(), sectionsOf(first));
 }
 
 void TestSignIn::mockExamSetup()

@@ -33,6 +33,9 @@ private Q_SLOTS:
     void maximiseRestoreMinimise();
     void pressEffectMovesOnePicture();
     void dragAreaMovesWindow();
+    void dragStartsOnlyOnDragArea_data();
+    void dragStartsOnlyOnDragArea();
+    void dragEndsOnAnyReleaseOrEscape();
     void navigationHoverAndPress();
     void closingEndsProgram();
     void qtTextsInChinese();
@@ -46,6 +49,16 @@ private:
         return found;
     }
     void clickMenuItem(const char *name);
+    // A point of the band where no control lies, right of the navigation entries.
+    QPoint emptyBandPoint()
+    {
+        const QPoint point(1000, 60);
+        QWidget *hit = control("Image_Nav_Bg")->childAt(point);
+        if (hit && hit->objectName() != QLatin1String("qt_scrollarea_viewport") &&
+            hit->objectName() != QLatin1String("HorzScrollBox_nav_content"))
+            qWarning("the band point lies on %s", qPrintable(hit->objectName()));
+        return point;
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TForm_pc_start> m_splash;
@@ -273,7 +286,7 @@ void TestMainWindow::pressEffectMovesOnePicture()
 void TestMainWindow::dragAreaMovesWindow()
 {
     QWidget *drag = control("Image_Nav_Bg");
-    const QPoint grab(400, 70);
+    const QPoint grab = emptyBandPoint();
     QTest::mousePress(drag, Qt::LeftButton, {}, grab);
     QVERIFY(control<QTimer>("Timer1")->isActive());
     const QPoint pointer(700, 300);
@@ -282,6 +295,54 @@ void TestMainWindow::dragAreaMovesWindow()
     QTRY_COMPARE(m_main->pos(), pointer - grab);
     QTest::mouseRelease(drag, Qt::LeftButton, {}, grab);
     QVERIFY(!control<QTimer>("Timer1")->isActive());
+}
+
+// A press that a child lets through (the more-menu's items, an entry's
+// label) must not start a drag: its release goes to that child, and the
+// window would then follow the pointer for good.
+void TestMainWindow::dragStartsOnlyOnDragArea_data()
+{
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<bool>("drags");
+    QTest::newRow("band") << "Image_Nav_Bg" << true;
+    QTest::newRow("title") << "Label_title" << true;
+    QTest::newRow("menu: switch subject") << "ListBoxItem1" << false;
+    QTest::newRow("menu: about") << "ListBoxItem3" << false;
+    QTest::newRow("entry label") << "Label_wdbj" << false;
+}
+
+void TestMainWindow::dragStartsOnlyOnDragArea()
+{
+    QFETCH(QString, pressed);
+    QFETCH(bool, drags);
+    auto *timer = control<QTimer>("Timer1");
+    QTest::mouseClick(control("Image_More"), Qt::LeftButton);
+    QWidget *target = m_main->findChild<QWidget *>(pressed);
+    QVERIFY(target);
+    const QPoint at = pressed == QLatin1String("Image_Nav_Bg") ? emptyBandPoint() : target->rect().center();
+    QTest::mouseMove(target, at);
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QCOMPARE(timer->isActive(), drags);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    QVERIFY(!timer->isActive());
+}
+
+void TestMainWindow::dragEndsOnAnyReleaseOrEscape()
+{
+    auto *timer = control<QTimer>("Timer1");
+    QWidget *drag = control("Image_Nav_Bg");
+    const QPoint grab = emptyBandPoint();
+    // A release that another control receives ends the drag.
+    QTest::mousePress(drag, Qt::LeftButton, {}, grab);
+    QVERIFY(timer->isActive());
+    QTest::mouseRelease(control("StatusBar1"), Qt::LeftButton);
+    QVERIFY(!timer->isActive());
+    // So does Escape.
+    QTest::mousePress(drag, Qt::LeftButton, {}, grab);
+    QVERIFY(timer->isActive());
+    QTest::keyClick(m_main.get(), Qt::Key_Escape);
+    QVERIFY(!timer->isActive());
+    QTest::mouseRelease(drag, Qt::LeftButton, {}, grab);
 }
 
 void TestMainWindow::navigationHoverAndPress()

@@ -183,32 +183,58 @@ void TestPageRules::chapterTree()
     QCOMPARE(shape.join(' '), QStringLiteral("1001 1002>1001 1004>1001 1007 1009>1007"));
     QCOMPARE(rows.testclassid[plan.nodes[plan.firstChapter].row], QStringLiteral("1002"));
     QCOMPARE(ChapterSections(rows, "1002"), (QList<qsizetype>{2}));
-    // Levels that never deepen: nothing is shown.
+    // Levels that never deepen: the parts are shown, nothing else.
     TUserTestsClassCountArr flat;
-    flat.testclassid << "1" << "2";
-    flat.pid << "0" << "0";
-    flat.tree << "1" << "1";
-    QVERIFY(PlanChapterTree(flat).nodes.isEmpty());
+    flat.testclassid << "1" << "2" << "3";
+    flat.pid << "0" << "0" << "1001";
+    flat.tree << "1" << "1" << "1";
+    ChapterTreePlan flatPlan = PlanChapterTree(flat);
+    QCOMPARE(flatPlan.nodes.size(), 2);
+    QVERIFY(flatPlan.nodes[0].isPart && flatPlan.nodes[1].isPart);
+    QCOMPARE(flatPlan.firstChapter, -1);
+    // A single row is a part on its own.
+    TUserTestsClassCountArr one;
+    one.testclassid << "7";
+    one.pid << "0";
+    one.tree << "1";
+    flatPlan = PlanChapterTree(one);
+    QCOMPARE(flatPlan.nodes.size(), 1);
+    QVERIFY(flatPlan.nodes[0].isPart);
 }
 
 void TestPageRules::slotRanges()
 {
     TRecordsDataArr records;
     records.append({"a", 0, 1, true, false});
-    SlotRange r = ChapterSlotRange(records, 4);
+    SlotRange r = ChapterSlotRange(records, "a", 4);
     QCOMPARE(r.start, 0);
     QCOMPARE(r.end, 4);
     records.append({"b", 0, 1, true, false});
-    r = ChapterSlotRange(records, 300);
+    r = ChapterSlotRange(records, "b", 300);
     QCOMPARE(r.start, 4);
     QCOMPARE(r.end, 304);
     // A refresh of "a" keeps its slots and clears its mark.
     records[0].isRefresh = true;
-    r = ChapterSlotRange(records, 99);
+    r = ChapterSlotRange(records, "a", 99);
     QCOMPARE(r.start, 0);
     QCOMPARE(r.end, 4);
     QVERIFY(!records[0].isRefresh);
     QCOMPARE(records[0].testClassCount, 4);
+    // Marks on other chapters (another user signed in) do not lend their
+    // slots: a newly opened chapter takes fresh slots after all others, and
+    // a marked chapter opened again gets back its own.
+    records[0].isRefresh = true;
+    records[1].isRefresh = true;
+    records.append({"c", 0, 2, true, false});
+    r = ChapterSlotRange(records, "c", 7);
+    QCOMPARE(r.start, 304);
+    QCOMPARE(r.end, 311);
+    QVERIFY(records[0].isRefresh && records[1].isRefresh);
+    records.append({"b", 0, 1, true, false});
+    r = ChapterSlotRange(records, "b", 300);
+    QCOMPARE(r.start, 4);
+    QCOMPARE(r.end, 304);
+    QVERIFY(!records[1].isRefresh && records[0].isRefresh);
 }
 
 void TestPageRules::onlineCount_data()
