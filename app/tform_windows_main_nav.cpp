@@ -132,7 +132,12 @@ void TForm_windows_main::Layout_homeClick(QObject *sender)
     }
     if (TestAppId == -1 && isNavName(name)) {
         MenuItem3Click();
-        if (isFirst)
+        // The personal centre is where one signs in: when its page could not
+        // be loaded (the web site was down), the click loads it again, or
+        // nobody could ever sign in without a restart.
+        const bool signInPageFailed = name == QLatin1String("grzx") && UserId == -1 &&
+                                      chrmfmx_grzx->lastLoadFailed();
+        if (isFirst && !signInPageFailed)
             return;
     }
     if (!OldNavName.isEmpty() && OldNavName != name) {

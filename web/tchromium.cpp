@@ -107,9 +107,24 @@ QUrl TChromium::mainFrameUrl() const
     return m_page->url();
 }
 
+void UseChineseWebEngine()
+{
+    // Chromium's own pages (the error page of a site that cannot be reached)
+    // follow its --lang switch, which otherwise comes from the process
+    // locale: English under a C or English locale.  Read once, when the web
+    // engine starts, so this must run before the first profile or view.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--lang=")) {
+        flags += flags.isEmpty() ? "--lang=zh-CN" : " --lang=zh-CN";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+}
+
 QWebEngineProfile *CreateSharedProfile(QObject *parent)
 {
+    UseChineseWebEngine();
     auto *profile = new QWebEngineProfile(QStringLiteral("quillmoor"), parent);
+    profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     return profile;

@@ -72,6 +72,10 @@ private:
     bool m_lastLoadFailed = false;
 };
 
+// Runs the web engine in Chinese (its error pages included); called by
+// CreateSharedProfile, before the engine starts.
+void UseChineseWebEngine();
+
 // The one profile the four browsers share: named and persistent, session
-// cookies kept, so a sign-in survives a restart.
+// cookies kept, so a sign-in survives a restart; pages asked for in Chinese.
 QWebEngineProfile *CreateSharedProfile(QObject *parent);

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void guidePageAndStatistics();
     void chapterPageRefreshesAfterPractice();
     void chapterPageAfterAnotherUserAndSubject();
+    void personalCentreRecoversWhenSiteComesBack();
     void mockExamSetup();
     void browserReportsEachLoadOnce();
 
@@ -531,6 +532,31 @@ void TestSignIn::chapterPageAfterAnotherUserAndSubject()
     // Back to the first: still its own rows.
     QTest::mouseClick(chapters->viewport(), Qt::LeftButton, {}, chapters->visualItemRect(chapters->topLevelItem(0)->child(0)).center());
     QCOMPARE(visibleRows(), sectionsOf(first));
+}
+
+// Started while the web site is down: the personal centre shows Chromium's
+// error page in Chinese with its reload button, and once the site is up a
+// click on 个人中心 brings the sign-in page.
+void TestSignIn::personalCentreRecoversWhenSiteComesBack()
+{
+    const int port = UnusedLoopbackPort();
+    SetWebBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    startClient();
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->chrmfmx_grzx->lastLoadFailed(), 20000);
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.body ? document.body.innerText : ''"))
+                                 .toString().contains(QStringLiteral("无法访问")), 10000);
+    QCOMPARE(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('reload-button').innerText")).toString(),
+             QStringLiteral("重新加载"));
+
+    ServiceProcess site({QStringLiteral("--web-port"), QString::number(port)});
+    QVERIFY(site.isRunning());
+    clickNav("grzx");
+    waitForSignInPage();
+    submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
+    QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
+    SetWebBaseUrl(m_service->webBase());
 }
 
 void TestSignIn::mockExamSetup()
