@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <QString>
+#include <QHash>
 #include <QWidget>
 
 class QCheckBox;
@@ -32,6 +33,7 @@ class QStatusBar;
 class QTimer;
 class QTreeWidget;
 class QWebEngineProfile;
+class TUnreachableNotice;
 class QTreeWidgetItem;
 class TAniIndicator;
 class TChromium;
@@ -241,6 +243,7 @@ public:
     void ScoreEditKeyDown(QLineEdit *sender, QChar &key);
     void ScoreEditExit(QLineEdit *sender);
     void Button1Click();
+    void RetryUnreachablePage(const QString &navName);
     // Information boxes; tests take the text instead of a modal box.
     void ShowMessage(const QString &text);
     void setMessageHook(std::function<void(const QString &)> hook) { m_messageHook = std::move(hook); }
@@ -457,6 +460,8 @@ private:
     QString m_clientFolder;
     QObject *m_rowClicks = nullptr;
     QObject *m_dragEnd = nullptr; // ends a window drag on any release
+    // Per data page (navigation name): shown when its request gave up.
+    QHash<QString, TUnreachableNotice *> m_unreachableNotices;
     QTreeWidget *tv_zjlx = nullptr;
     QTreeWidget *tv_kszn = nullptr;
     QWidget *checkAll = nullptr;

@@ -7,6 +7,7 @@
 #include "tform_windows_main.h"
 #include "tchromium.h"
 #include "timage.h"
+#include "unreachablenotice.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -381,6 +382,8 @@ void TForm_windows_main::layoutPages()
         empty->setGeometry(0, 0, w, h);
         empty->raise();
     }
+    for (TUnreachableNotice *notice : std::as_const(m_unreachableNotices))
+        notice->placeInPage();
     tv_zjlx->setGeometry(0, 0, 256, h);
     if (tbc_zjlx)
         tbc_zjlx->setGeometry(256, 0, w - 256, h);

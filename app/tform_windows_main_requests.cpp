@@ -5,6 +5,7 @@
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
 #include "timage.h"
+#include "unreachablenotice.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -47,6 +48,11 @@ void TForm_windows_main::buildEmptyLabels()
         label->setAlignment(Qt::AlignCenter);
         label->hide();
         *targets[i] = label;
+        // The page's own navigation name: "tbtm_zjlx" -> "zjlx".
+        const QString navName = QLatin1String(e.page).mid(5);
+        auto *notice = new TUnreachableNotice(navName, page);
+        connect(notice, &TUnreachableNotice::retryClicked, this, &TForm_windows_main::RetryUnreachablePage);
+        m_unreachableNotices.insert(navName, notice);
     }
     QWidget *mnkc = tbc_Client->findChild<QWidget *>(QStringLiteral("tbtm_mnkc"));
     TreeView4 = new QWidget(mnkc);
@@ -128,6 +134,8 @@ bool TForm_windows_main::GetInterfaceData(bool &flag, const QString &FunctionNam
 
     if (!m_module)
         m_module = std::make_shared<TClientModule1>();
+    if (TUnreachableNotice *notice = m_unreachableNotices.value(FunctionName))
+        notice->hide(); // tried again: the outcome of this request decides
     const auto state = StartRequest(m_module, input, m_timing);
 
     // The worker wakes this loop when it ends; closing the window ends the
@@ -183,11 +191,19 @@ void TForm_windows_main::installRecords(const QString &name, RequestOutput outpu
 }
 
 // A page whose list came back empty shows its empty label.  A list request
-// that gave up shows it too: a failed list looks like an empty one, never
-// like the list that was there before.  A refresh of the chapter rows that
-// gave up leaves the rows as they are.
+// that gave up (the server could not be reached, or the window is closing)
+// shows the page's unreachable notice instead: a failure must not read as
+// "no data", nor show the list that was there before.  A refresh of the
+// chapter rows that gave up leaves the rows as they are.
 void TForm_windows_main::runDisplayStep(const QString &name, bool completed)
 {
+    if (TUnreachableNotice *notice = m_unreachableNotices.value(name); notice && !completed) {
+        notice->placeInPage();
+        notice->show();
+        if (name == QLatin1String("mnkc"))
+            TreeView4->hide();
+        return;
+    }
     const QString &empty = NoDataMsg();
     const bool failed = !completed;
     if (name == QLatin1String("RefreshTestClass")) {
@@ -221,4 +237,14 @@ void TForm_windows_main::runDisplayStep(const QString &name, bool completed)
         if (failed || FindTestArr.msg == empty)
             lbl_stcz_zwnr->show();
     }
+}
+
+void TForm_windows_main::RetryUnreachablePage(const QString &navName)
+{
+    // The search page runs its request from its own button; the other pages
+    // run theirs when they are entered.
+    if (navName == QLatin1String("stcz"))
+        Button10Click();
+    else
+        Layout_homeClick(navIcon(navName));
 }

@@ -562,8 +562,9 @@ void TestCollectionsGui::searchIgnoredWhileBusy()
     QVERIFY(!m_window->FindTestArr.testsid.isEmpty());
 }
 
-// A search the server keeps failing shows "暂无试题信息", never the results
-// of the keyword before, and there is nothing to practise.
+// A search the server keeps failing says the server cannot be reached,
+// never shows the results of the keyword before, and leaves nothing to
+// practise; its retry button searches again.
 void TestCollectionsGui::failedSearchHidesEarlierResults()
 {
     m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
@@ -573,11 +574,23 @@ void TestCollectionsGui::failedSearchHidesEarlierResults()
     m_service->setFault("FindTests", "error");
     search(QStringLiteral("头孢"));
     QCOMPARE(callsOf("FindTests").size(), 11); // one, then ten attempts
-    QVERIFY(control("lbl_stcz_zwnr")->isVisible());
+    QVERIFY(control("pnl_stcz_ljsb")->isVisible());
+    QVERIFY(!control("lbl_stcz_zwnr")->isVisible());
     QVERIFY(!control("vrtscrlbx_FindTest")->isVisible());
     QVERIFY(!control("AniIndicator1")->isVisible());
     button("Button8")->click();
     QCOMPARE(currentPage(), QStringLiteral("tbtm_stcz"));
+
+    m_service->clearFaults();
+    m_service->clearLog();
+    QTest::mouseClick(button("btn_stcz_ljsb"), Qt::LeftButton);
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QCOMPARE(callsOf("FindTests").size(), 1);
+    QCOMPARE(callsOf("FindTests").first().first().toString(), QStringLiteral("头孢"));
+    QVERIFY(!control("pnl_stcz_ljsb")->isVisible());
+    // The subject has no question on 头孢: now "no data" is the true answer.
+    QVERIFY(m_window->FindTestArr.testsid.isEmpty());
+    QVERIFY(control("lbl_stcz_zwnr")->isVisible());
 }
 
 // Results found in one subject are not kept for the next: the sign-in of a

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void nestedRequestRuns();
     void closingEndsWaitWhileCallHangs();
     void waitEndsWhenWorkerGivesUp();
+    void unreachableServerIsNotNoData();
     void noteCardsReuseSlots();
     void pageThatNeverLoadsGivesNavigationBack();
     void pageThatFailedIsTriedAgain();
@@ -205,8 +206,38 @@ void TestRequestsGui::waitEndsWhenWorkerGivesUp()
     QVERIFY(!flag);
     QCOMPARE(m_window->UserFavArr.msg, QStringLiteral("before")); // the record is kept
     QCOMPARE(m_service->calledMethods().count(QStringLiteral("GetUserFav")), 10);
-    // A failed list looks like an empty one.
-    QVERIFY(!control("lbl_wdsc_zwnr")->isHidden());
+    // A list that gave up says so; it does not read as an empty list.
+    QVERIFY(control("lbl_wdsc_zwnr")->isHidden());
+    QVERIFY(!control("pnl_wdsc_ljsb")->isHidden());
+}
+
+// With the application server down, a list page says the server cannot be
+// reached instead of "no data"; its retry button loads the list once the
+// server is back, and the notice goes.
+void TestRequestsGui::unreachableServerIsNotNoData()
+{
+    QTemporaryDir settings;
+    QVERIFY(showStartedWindow(settings.path()));
+    const int port = UnusedLoopbackPort();
+    m_window->clientModule()->setServer(QStringLiteral("127.0.0.1"), port);
+    m_window->clientModule()->ConnectAppServer();
+
+    TImage *notes = m_window->navIcon(QStringLiteral("wdbj"));
+    QTest::mouseClick(notes, Qt::LeftButton, {}, notes->rect().center());
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QVERIFY(control("pnl_wdbj_ljsb")->isVisible());
+    QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_wdbj_ljsb"))->text(), QStringLiteral("无法连接到服务器"));
+    QVERIFY(!control("lbl_wdbj_zwnr")->isVisible());
+    QVERIFY(!control("vrtscrlbx_UserNote")->isVisible());
+
+    // The server comes back on the same port.
+    ServiceProcess back({QStringLiteral("--port"), QString::number(port)});
+    QVERIFY(back.isRunning());
+    QTest::mouseClick(control("btn_wdbj_ljsb"), Qt::LeftButton);
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QVERIFY(!control("pnl_wdbj_ljsb")->isVisible());
+    QVERIFY(!m_window->UserNoteArr.testsid.isEmpty());
+    QVERIFY(control("vrtscrlbx_UserNote")->isVisible());
 }
 
 void TestRequestsGui::noteCardsReuseSlots()
