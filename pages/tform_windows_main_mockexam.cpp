@@ -70,6 +70,11 @@ protected:
             if (text.size() != 1)
                 return false; // editing keys (arrows, Delete) carry no character
             QChar ch = text.at(0);
+            // Tab, Enter and Escape come with a control character here but
+            // are keys, not typed characters: they keep moving the focus and
+            // reaching the window.  Backspace is a character the rules know.
+            if (ch.unicode() < 0x20 && ch != QChar(8))
+                return false;
             if (number)
                 m_window->NumberEditKeyDown(edit, ch);
             else

@@ -12,6 +12,7 @@
 #include "timage.h"
 #include "weburls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -624,6 +625,24 @@ void TestSignIn::mockExamSetup()
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("mnkc")));
     QVERIFY(boxes[0]->isChecked());
     QCOMPARE(number->text(), QStringLiteral("12"));
+
+    // Tab leaves the edits as it leaves any field, and the leaving rules run;
+    // Shift+Tab comes back.
+    m_main->activateWindow();
+    QTRY_VERIFY(m_main->isActiveWindow());
+    number->setFocus();
+    number->clear();
+    QTest::keyClick(number, Qt::Key_Tab);
+    QVERIFY(!number->hasFocus());
+    QCOMPARE(number->text(), QStringLiteral("0"));
+    score->setFocus();
+    score->clear();
+    QTest::keyClicks(score, QStringLiteral("2."));
+    QTest::keyClick(score, Qt::Key_Tab);
+    QVERIFY(!score->hasFocus());
+    QCOMPARE(score->text(), QStringLiteral("2.0"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(score->hasFocus());
 }
 
 // A page load is reported once as a load start (at its commit), however
