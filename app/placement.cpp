@@ -18,6 +18,21 @@ TaskbarRect TaskbarFromGeometry(const QRect &screen, const QRect &available)
     return {};
 }
 
+namespace {
+
+// Centred on the whole screen, shrunk where it would not fit, with the
+// margins of the taskbar rules.
+QRect centredOnScreen(int W, int H, int w, int h)
+{
+    if (h >= H)
+        h = H - 50;
+    if (w >= W)
+        w = W - 50;
+    return QRect((W - w) / 2, (H - h) / 2, w, h);
+}
+
+} // namespace
+
 QRect PlaceBesideTaskbar(const TaskbarRect &taskbar, const QSize &screen, const QRect &window)
 {
     const int W = screen.width();
@@ -29,8 +44,10 @@ QRect PlaceBesideTaskbar(const TaskbarRect &taskbar, const QSize &screen, const 
     const int R = taskbar.right;
     const int B = taskbar.bottom;
 
+    // No taskbar, or one along no edge: the window is still above the
+    // screen, where it was built, so it is placed in the middle.
     if (taskbar.isNull())
-        return QRect((W - w) / 2, (H - h) / 2, w, h);
+        return centredOnScreen(W, H, w, h);
 
     if (T > 0) { // bottom
         const int t = B - T;
@@ -64,5 +81,5 @@ QRect PlaceBesideTaskbar(const TaskbarRect &taskbar, const QSize &screen, const 
             w = W - 50;
         return QRect((W - w) / 2, t + (H - t - h) / 2, w, h);
     }
-    return window;
+    return centredOnScreen(W, H, w, h);
 }

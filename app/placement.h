@@ -24,7 +24,7 @@ TaskbarRect TaskbarFromGeometry(const QRect &screen, const QRect &available);
 
 // The window's new geometry for a taskbar, a screen size and the window's
 // current geometry.  The size shrinks where the window would not fit, with a
-// 50-pixel margin; halvings round toward zero.  A taskbar that matches no
-// edge leaves the window as it is, except that an unknown taskbar (all zero)
-// centres the window on the screen.
+// 50-pixel margin; halvings round toward zero.  An unknown taskbar (all
+// zero) or one that matches no edge centres the window on the screen, shrunk
+// with the same margins.
 QRect PlaceBesideTaskbar(const TaskbarRect &taskbar, const QSize &screen, const QRect &window);

@@ -63,6 +63,8 @@ void TForm_pc_start::placeMainWindow()
     const QRect current(m_main->x() - full.x(), m_main->y() - full.y(), m_main->width(),
                         m_main->height());
     const QRect placed = PlaceBesideTaskbar(taskbar, full.size(), current);
+    // On a screen smaller than the window's least size, the placed size wins.
+    m_main->setMinimumSize(m_main->minimumSize().boundedTo(placed.size()));
     m_main->setGeometry(placed.translated(full.topLeft()));
 }
 

@@ -107,11 +107,15 @@ void TestMainWindow::startPlacesWindowAndHidesSplash()
              QStringLiteral("tbtm_grzx"));
     QCOMPARE(m_main->oldNavName(), QStringLiteral("grzx"));
 
-    // No taskbar on the offscreen screen: the window is centred, on screen.
+    // No taskbar on the offscreen screen: the window is centred and lies
+    // wholly on the screen, shrunk with 50-pixel margins where it would not fit.
     const QRect screen = m_main->screen()->geometry();
-    QCOMPARE(m_main->size(), QSize(1280, 720));
-    QCOMPARE(m_main->pos(), QPoint(screen.x() + (screen.width() - 1280) / 2,
-                                   screen.y() + (screen.height() - 720) / 2));
+    const QSize size(screen.width() > 1280 ? 1280 : screen.width() - 50,
+                     screen.height() > 720 ? 720 : screen.height() - 50);
+    QCOMPARE(m_main->size(), size);
+    QCOMPARE(m_main->pos(), QPoint(screen.x() + (screen.width() - size.width()) / 2,
+                                   screen.y() + (screen.height() - size.height()) / 2));
+    QVERIFY(screen.contains(m_main->geometry()));
 
     const QDir root(m_dir->path());
     QVERIFY(!root.exists(QStringLiteral("appdata/Quillmoor_update")));

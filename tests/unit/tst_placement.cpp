@@ -34,6 +34,12 @@ void TestPlacement::placeBesideTaskbar_data()
         << QRect(QPoint(0, 570), QPoint(1024, 600)) << QSize(1024, 600) << QRect(25, 25, 974, 520);
     QTest::newRow("unknown taskbar centres the window")
         << QRect(QPoint(0, 0), QPoint(0, 0)) << QSize(1366, 768) << QRect(43, 24, 1280, 720);
+    QTest::newRow("unknown taskbar, small screen: shrunk with margins")
+        << QRect(QPoint(0, 0), QPoint(0, 0)) << QSize(800, 800) << QRect(25, 40, 750, 720);
+    QTest::newRow("unknown taskbar, screen smaller both ways")
+        << QRect(QPoint(0, 0), QPoint(0, 0)) << QSize(1024, 600) << QRect(25, 25, 974, 550);
+    QTest::newRow("taskbar along no edge: centred, not left above the screen")
+        << QRect(QPoint(0, 0), QPoint(768, 768)) << QSize(1366, 768) << QRect(43, 24, 1280, 720);
 }
 
 void TestPlacement::placeBesideTaskbar()
