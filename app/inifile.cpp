@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <cerrno>
@@ -70,26 +72,33 @@ QString oneLine(QString text)
     return text;
 }
 
+// Lines end in CR LF or LF alone, also both in one file (a file edited by
+// hand on both systems); a file with any CR LF is written back with CR LF.
 QStringList splitLines(const QString &text, QString &eol)
 {
     eol = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QStringList lines = text.split(eol);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the final line break
     return lines;
 }
 
-QString readText(const QString &path, bool *exists = nullptr)
+QString readText(const QString &path, bool *exists = nullptr, Encoding *encoding = nullptr)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (exists)
-            *exists = false;
-        return {};
-    }
+    Encoding found = Encoding::Utf8;
+    QString text;
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (opened)
+        text = decodeProfile(file.readAll(), &found);
     if (exists)
-        *exists = true;
-    return QString::fromUtf8(file.readAll());
+        *exists = opened;
+    if (encoding)
+        *encoding = found;
+    return text;
 }
 
 void setKey(QStringList &lines, const QString &section, const QString &key, const QString &value)
@@ -193,6 +202,30 @@ bool replaceFile(const QString &path, const QByteArray &data)
 
 } // namespace
 
+// The file as text, and the encoding to write it back in.  The Windows
+// client writes its profile in the ANSI code page (GBK for Chinese): bytes
+// that are not valid UTF-8 are read as GB18030, which contains GBK.
+QString decodeProfile(const QByteArray &bytes, Encoding *encoding)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) {
+        *encoding = Encoding::Utf8;
+        return text;
+    }
+    QStringDecoder ansi("GB18030");
+    *encoding = Encoding::Gb18030;
+    return ansi(bytes);
+}
+
+QByteArray encodeProfile(const QString &text, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return text.toUtf8();
+    QStringEncoder ansi("GB18030");
+    return ansi(text);
+}
+
 QString lookup(const QString &text, const QString &section, const QString &key,
                const QString &defaultValue)
 {
@@ -237,13 +270,14 @@ void writeStrings(const QString &path, const QString &section, const KeyValues &
     if (!lock.held())
         throw IniWriteError(path);
     bool exists = false;
-    const QString old = readText(path, &exists);
+    Encoding encoding = Encoding::Utf8;
+    const QString old = readText(path, &exists, &encoding);
     // A file that is there but cannot be read must not be replaced by one
     // that lacks its contents.
     if (!exists && QFileInfo::exists(path))
         throw IniWriteError(path);
     const QString text = applyWrites(old, section, values);
-    if (!replaceFile(path, text.toUtf8()))
+    if (!replaceFile(path, encodeProfile(text, encoding)))
         throw IniWriteError(path);
 }
 

@@ -27,6 +27,16 @@ namespace Ini {
 
 using KeyValues = QList<QPair<QString, QString>>;
 
+// How a profile file is stored.  Files written here are UTF-8; a file that is
+// not valid UTF-8 (the Windows client writes GBK) is read as GB18030 and
+// written back in it, so no caption of another user is re-encoded.
+enum class Encoding { Utf8, Gb18030 };
+
+// The text of a profile file's bytes, and the encoding they are in.
+QString decodeProfile(const QByteArray &bytes, Encoding *encoding);
+// The bytes of a profile text in an encoding.
+QByteArray encodeProfile(const QString &text, Encoding encoding);
+
 QString readString(const QString &path, const QString &section, const QString &key,
                    const QString &defaultValue);
 

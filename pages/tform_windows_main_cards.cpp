@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QResizeEvent>
 
@@ -342,6 +343,8 @@ void TForm_windows_main::rebuildCards(CardList list)
     auto *content = static_cast<CardColumn *>(area->widget());
     if (area->isHidden())
         content->hideAll();
+    // A rebuilt list opens at its first card, wherever the last one was left.
+    area->verticalScrollBar()->setValue(0);
     for (qint32 j = n; j < panels.size(); ++j)
         if (panels[j])
             panels[j]->hide();

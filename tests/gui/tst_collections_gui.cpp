@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QInputMethodEvent>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void failedSearchHidesEarlierResults();
     void subjectChangeDropsSearchResults();
     void practiseSearchResults();
+    void cardListOpensAtTop();
 
 private:
     // Fetches a page's list from the service and shows its cards.
@@ -632,6 +634,27 @@ void TestCollectionsGui::practiseSearchResults()
     QCOMPARE(query.queryItemValue("testids"), ids.join(','));
     QCOMPARE(query.queryItemValue("testclassid"), QStringLiteral("-1"));
     QCOMPARE(m_window->presentTestClassId(), before);
+}
+
+// A long list opens at its first card, also when the user had scrolled it
+// down on an earlier visit.
+void TestCollectionsGui::cardListOpensAtTop()
+{
+    m_window->TestAppId = 19851;
+    m_window->UserId = 1236; // kuaiji, 1000 favourites
+    auto *area = m_window->findChild<QScrollArea *>(QStringLiteral("vrtscrlbx_UserFav"));
+    TImage *favourites = m_window->navIcon(QStringLiteral("wdsc"));
+    for (int visit = 0; visit < 2; ++visit) {
+        QTest::mouseClick(favourites, Qt::LeftButton, {}, favourites->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 20000);
+        QCOMPARE(m_window->UserFavArr.testsid.size(), 1000);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        TImage *home = m_window->navIcon(QStringLiteral("home"));
+        QTest::mouseClick(home, Qt::LeftButton, {}, home->rect().center());
+        QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    }
 }
 
 QTEST_MAIN(TestCollectionsGui)

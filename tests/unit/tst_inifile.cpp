@@ -35,6 +35,7 @@ private Q_SLOTS:
     void missingFileReadsDefaults();
     void writeCreatesPrivateFile();
     void foreignFileKeepsEverything();
+    void windowsAnsiFileKeepsItsEncoding();
     void refusedWrite();
     void lineBreaksCannotPlantKeys();
     void killDuringWriteLeavesWholeFile();
@@ -62,6 +63,9 @@ void TestIniFile::lookup_data()
     QTest::newRow("CR LF and BOM")
         << QStringLiteral("\uFEFF[Path]\r\nExePath=C:\\a b\\q.exe\r\n") << "path" << "exepath"
         << "C:\\a b\\q.exe";
+    const QString mixed = QStringLiteral("[A]\r\nk=1\nj=2\r\n");
+    QTest::newRow("LF alone in a CR LF file, first") << mixed << "A" << "k" << "1";
+    QTest::newRow("LF alone in a CR LF file, second") << mixed << "A" << "j" << "2";
 }
 
 void TestIniFile::lookup()
@@ -91,6 +95,8 @@ void TestIniFile::applyWrites_data()
         << "; written by hand\n[Path]\nExePath=x\n" << "1234" << "TestAppId" << "7"
         << "; written by hand\n[Path]\nExePath=x\n[1234]\nTestAppId=7\n";
     QTest::newRow("CR LF kept") << "[A]\r\nk=1\r\n" << "A" << "k" << "2" << "[A]\r\nk=2\r\n";
+    QTest::newRow("LF alone in a CR LF file stays a line of its own")
+        << "[A]\r\nk=1\nj=2\r\n" << "A" << "j" << "3" << "[A]\r\nk=1\r\nj=3\r\n";
     QTest::newRow("file without final line break")
         << "[A]\nk=1" << "A" << "j" << "2" << "[A]\nk=1\nj=2\n";
 }
@@ -140,6 +146,37 @@ void TestIniFile::foreignFileKeepsEverything()
                                            "[PATH]\r\nExePath=/opt/q\r\n"
                                            "\r\n[Other]\r\nKeep=yes ; not a comment\r\n"
                                            "[user]\r\nUserName=new\r\n"));
+}
+
+// The Windows client writes AppInfo.ini in the ANSI code page (GBK): its
+// captions read as Chinese, and a write keeps every other byte as it was.
+void TestIniFile::windowsAnsiFileKeepsItsEncoding()
+{
+    const QString path = m_dir.filePath(QStringLiteral("gbk.ini"));
+    // "[1234]\r\nTestAppName=经济法基础\r\n[1235]\r\nTestAppName=初级会计实务\r\n" in GBK.
+    const QByteArray law = QByteArray::fromHex("beadbcc3b7a8bbf9b4a1");
+    const QByteArray accounting = QByteArray::fromHex("b3f5bcb6bbe1bcc6cab5cef1");
+    const QByteArray original = "[1234]\r\nTestAppName=" + law + "\r\n[1235]\r\nTestAppName=" + accounting + "\r\n";
+    writeRaw(path, original);
+    QCOMPARE(Ini::readString(path, QStringLiteral("1234"), QStringLiteral("TestAppName"), {}),
+             QStringLiteral("经济法基础"));
+    QCOMPARE(Ini::readString(path, QStringLiteral("1235"), QStringLiteral("TestAppName"), {}),
+             QStringLiteral("初级会计实务"));
+    Ini::writeString(path, QStringLiteral("Path"), QStringLiteral("ExePath"), QStringLiteral("/opt/岚舟/quillmoor"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    QVERIFY(after.startsWith(original));
+    QCOMPARE(Ini::readString(path, QStringLiteral("Path"), QStringLiteral("ExePath"), {}),
+             QStringLiteral("/opt/岚舟/quillmoor"));
+    QCOMPARE(Ini::readString(path, QStringLiteral("1235"), QStringLiteral("TestAppName"), {}),
+             QStringLiteral("初级会计实务"));
+
+    // A UTF-8 file stays UTF-8.
+    const QString utf8Path = m_dir.filePath(QStringLiteral("utf8.ini"));
+    writeRaw(utf8Path, QStringLiteral("[1234]\nTestAppName=经济法基础\n").toUtf8());
+    Ini::writeString(utf8Path, QStringLiteral("Path"), QStringLiteral("ExePath"), QStringLiteral("/opt/q"));
+    QCOMPARE(readAll(utf8Path), QStringLiteral("[1234]\nTestAppName=经济法基础\n[Path]\nExePath=/opt/q\n"));
 }
 
 void TestIniFile::refusedWrite()
