@@ -27,6 +27,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         else if (arg == QLatin1String("--version"))
             options.showVersion = true;
         else if (value(QStringLiteral("--server"), options.server) ||
+                 value(QStringLiteral("--server-rest"), options.serverRest) ||
                  value(QStringLiteral("--web-base"), options.webBase) ||
                  value(QStringLiteral("--settings-dir"), options.settingsDir))
             ;
@@ -49,6 +50,20 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         if (options.serverHost.isEmpty())
             options.error = QStringLiteral("--server needs HOST or HOST:PORT");
     }
+    if (options.error.isEmpty() && !options.serverRest.isEmpty()) {
+        const QUrl url(options.serverRest);
+        if (!options.server.isEmpty())
+            options.error = QStringLiteral("--server and --server-rest exclude each other");
+        else if (!url.isValid() || url.host().isEmpty() ||
+                 (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+            options.error = QStringLiteral("--server-rest must be an http:// or https:// address");
+        else {
+            options.restHttps = url.scheme() == QLatin1String("https");
+            options.serverHost = url.host();
+            options.serverPort = url.port(options.restHttps ? 443 : 80);
+            options.restPath = url.path();
+        }
+    }
     if (options.error.isEmpty() && !options.webBase.isEmpty()) {
         const QUrl url(options.webBase);
         if (!url.isValid() || (url.scheme() != QLatin1String("http") &&
@@ -63,7 +78,9 @@ QString CommandLineHelp()
     return QStringLiteral(
         "Usage: quillmoor [options]\n"
         "\n"
-        "  --server HOST[:PORT]  application server (default port 211)\n"
+        "  --server HOST[:PORT]  application server, DataSnap TCP/IP protocol (default port 211)\n"
+        "  --server-rest URL     application server, REST protocol instead, for example\n"
+        "                        https://example.com:8080/api (the calls go to URL/datasnap/rest/...)\n"
         "  --web-base URL        base address of the web site, ending in /\n"
         "  --settings-dir DIR    folder of AppInfo.ini (default: the executable's folder)\n"
         "  --help                show this text\n"

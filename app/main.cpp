@@ -42,6 +42,8 @@ int main(int argc, char *argv[])
     const auto ClientModule1 = std::make_shared<TClientModule1>();
     if (!options.server.isEmpty())
         ClientModule1->setServer(options.serverHost, options.serverPort);
+    else if (!options.serverRest.isEmpty())
+        ClientModule1->setRestServer(options.serverHost, options.serverPort, options.restHttps, options.restPath);
     Form_windows_main.setClientModule(ClientModule1);
     Form_windows_main.setSplash(&Form_pc_start);
     if (!options.settingsDir.isEmpty())

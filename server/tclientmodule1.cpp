@@ -24,6 +24,19 @@ void TClientModule1::setServer(const QString &host, int port)
     std::lock_guard lock(m_mutex);
     m_host = host;
     m_port = port;
+    m_protocol = QStringLiteral("tcp/ip");
+    m_https = false;
+    m_urlPath.clear();
+}
+
+void TClientModule1::setRestServer(const QString &host, int port, bool https, const QString &urlPath)
+{
+    std::lock_guard lock(m_mutex);
+    m_host = host;
+    m_port = port;
+    m_protocol = QStringLiteral("rest");
+    m_https = https;
+    m_urlPath = urlPath;
 }
 
 void TClientModule1::setConnectTimeout(int ms)
@@ -35,16 +48,21 @@ void TClientModule1::setConnectTimeout(int ms)
 QStringList TClientModule1::connectionParams() const
 {
     std::lock_guard lock(m_mutex);
-    return {QStringLiteral("DriverUnit=Data.DBXDataSnap"),
+    QStringList params = {QStringLiteral("DriverUnit=Data.DBXDataSnap"),
             QStringLiteral("HostName=") + m_host,
             QStringLiteral("Port=") + QString::number(m_port),
-            QStringLiteral("CommunicationProtocol=tcp/ip"),
+            QStringLiteral("CommunicationProtocol=") + m_protocol,
             QStringLiteral("DSAuthenticationUser=") + ServerCredentials::User,
             QStringLiteral("DSAuthenticationPassword=") + ServerCredentials::Password,
             QStringLiteral("DatasnapContext=datasnap/"),
             QStringLiteral("ConnectTimeout=") + QString::number(m_connectTimeoutMs),
             QStringLiteral("Filters={}"),
             QStringLiteral("DriverAssemblyLoader=Borland.Data.TDBXClientDriverLoader")};
+    if (m_protocol == QLatin1String("rest")) {
+        params.append(QStringLiteral("URLPath=") + m_urlPath);
+        params.append(QStringLiteral("Https=") + (m_https ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    return params;
 }
 
 void TClientModule1::ConnectAppServer()

@@ -28,7 +28,11 @@ public:
     ~TClientModule1();
 
     // Where the application server is; used by the next ConnectAppServer.
+    // setServer speaks DataSnap's TCP/IP protocol (the default, port 211);
+    // setRestServer its REST protocol over HTTP or HTTPS, under an optional
+    // path prefix.
     void setServer(const QString &host, int port);
+    void setRestServer(const QString &host, int port, bool https, const QString &urlPath);
     // The connect time-out in milliseconds (3000 in the program).
     void setConnectTimeout(int ms);
 
@@ -77,6 +81,9 @@ private:
     std::mutex m_connectMutex;
     QString m_host;
     int m_port = DefaultPort;
+    QString m_protocol = QStringLiteral("tcp/ip");
+    bool m_https = false;
+    QString m_urlPath;
     int m_connectTimeoutMs = 3000;
     std::shared_ptr<TServerMethods1Client> m_serverProxy;
     std::shared_ptr<TServerMethods1Client> FServerMethods1Client;

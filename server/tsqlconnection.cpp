@@ -1,12 +1,12 @@
 #include "tsqlconnection.h"
 
+#include "dstcpsession.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
 #include <httplib.h>
-
-DataSnapError::DataSnapError(const QString &what) : std::runtime_error(what.toStdString()) {}
 
 namespace {
 
@@ -66,21 +66,35 @@ DSConnectionParams DSConnectionParams::fromList(const QStringList &params)
     const QString protocol = valueOf(params, QStringLiteral("CommunicationProtocol"));
     if (!protocol.isEmpty())
         p.communicationProtocol = protocol;
+    p.https = valueOf(params, QStringLiteral("Https")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    p.urlPath = valueOf(params, QStringLiteral("URLPath"));
     return p;
 }
 
-DSSession::DSSession(const DSConnectionParams &params) : m_params(params) {}
-
-DSSession::~DSSession() = default;
-
 std::shared_ptr<DSSession> DSSession::open(const DSConnectionParams &params)
+{
+    if (params.hostName.isEmpty())
+        throw DataSnapError(QStringLiteral("no host name"));
+    const QString protocol = params.communicationProtocol.toLower();
+    if (protocol == QLatin1String("tcp/ip"))
+        return DSTcpSession::open(params);
+    if (protocol == QLatin1String("rest"))
+        return DSRestSession::open(params);
+    throw DataSnapError(QStringLiteral("unknown communication protocol \"%1\"").arg(params.communicationProtocol));
+}
+
+DSRestSession::DSRestSession(const DSConnectionParams &params) : m_params(params) {}
+
+DSRestSession::~DSRestSession() = default;
+
+std::shared_ptr<DSRestSession> DSRestSession::open(const DSConnectionParams &params)
 {
     if (!params.filters.isEmpty() && params.filters != QLatin1String("{}"))
         throw DataSnapError(QStringLiteral("transport filters are not supported: %1").arg(params.filters));
-    if (params.hostName.isEmpty())
-        throw DataSnapError(QStringLiteral("no host name"));
-    std::shared_ptr<DSSession> session(new DSSession(params));
-    session->m_client = std::make_unique<httplib::Client>(params.hostName.toStdString(), params.port);
+    std::shared_ptr<DSRestSession> session(new DSRestSession(params));
+    const std::string scheme = params.https ? "https://" : "http://";
+    session->m_client = std::make_unique<httplib::Client>(
+        scheme + params.hostName.toStdString() + ':' + std::to_string(params.port));
     httplib::Client &client = *session->m_client;
     const int ms = qMax(1, params.connectTimeoutMs);
     client.set_connection_timeout(ms / 1000, (ms % 1000) * 1000);
@@ -97,24 +111,29 @@ std::shared_ptr<DSSession> DSSession::open(const DSConnectionParams &params)
     return session;
 }
 
-QString DSSession::sessionId() const
+QString DSRestSession::sessionId() const
 {
     std::lock_guard lock(m_idMutex);
     return m_sessionId;
 }
 
-void DSSession::close()
+void DSRestSession::close()
 {
     m_closed.store(true, std::memory_order_release);
     if (m_client)
         m_client->stop(); // shuts the socket of a call in flight
 }
 
-QJsonValue DSSession::call(const QString &className, const QString &method, const QJsonArray &params)
+QJsonValue DSRestSession::call(const QString &className, const QString &method, const QJsonArray &params)
 {
     // Quoting the method name keeps the server from prefixing it after the
     // HTTP verb ("update..." for POST); the body carries texts exactly.
-    const QString path = QLatin1Char('/') + m_params.datasnapContext + m_params.restContext +
+    QString prefix = m_params.urlPath;
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    if (!prefix.isEmpty() && !prefix.startsWith(QLatin1Char('/')))
+        prefix.prepend(QLatin1Char('/'));
+    const QString path = prefix + QLatin1Char('/') + m_params.datasnapContext + m_params.restContext +
                          QLatin1Char('/') + className + QStringLiteral("/%22") + method +
                          QStringLiteral("%22/");
     QJsonObject body;
@@ -122,7 +141,7 @@ QJsonValue DSSession::call(const QString &className, const QString &method, cons
     return exchange(path, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-QJsonValue DSSession::exchange(const QString &path, const QByteArray &body)
+QJsonValue DSRestSession::exchange(const QString &path, const QByteArray &body)
 {
     std::lock_guard callLock(m_callMutex);
     for (int round = 0; round < 2; ++round) {
@@ -159,9 +178,11 @@ QJsonValue DSSession::exchange(const QString &path, const QByteArray &body)
         QJsonParseError error;
         const QJsonDocument doc =
             QJsonDocument::fromJson(QByteArray::fromStdString(response.body), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
+        if (error.error != QJsonParseError::NoError || (!doc.isObject() && !doc.isArray()))
             throw DataSnapError(QStringLiteral("the answer is not JSON: %1").arg(error.errorString()));
-        const QJsonValue values = doc.object().value(QLatin1String("result"));
+        // {"result":[...]}, or the bare array that some deployments answer.
+        const QJsonValue values = doc.isArray() ? QJsonValue(doc.array())
+                                                : doc.object().value(QLatin1String("result"));
         if (!values.isArray())
             throw DataSnapError(QStringLiteral("the answer has no result"));
         const QJsonArray array = values.toArray();

@@ -1,14 +1,21 @@
 #pragma once
 
-// The connection to the application server.
+// The connection to the application server, over one of two transports
+// chosen by the "CommunicationProtocol" parameter:
 //
-// The client speaks the server's REST messaging protocol over HTTP/1.1:
-// every method call is a POST of {"_parameters":[...]} to
-// /<context>rest/<Class>/%22<Method>%22/ and the answer is {"result":[...]}.
-// Opening = a TCP connect within the connect time-out plus one handshake
-// call that creates the server session; later calls echo the session id.
-// Each open makes a new DSSession; closing a session aborts an exchange in
+// - "tcp/ip" (the default): DataSnap's own TCP/IP protocol (dstcpsession.h),
+//   what a server deployed on port 211 speaks.
+// - "rest": the server's REST messaging protocol over HTTP(S): every method
+//   call is a POST of {"_parameters":[...]} to
+//   [/<URLPath>]/<context>rest/<Class>/%22<Method>%22/ and the answer is
+//   {"result":[...]} (or the bare array).  Opening = a TCP connect within the
+//   connect time-out plus one handshake call that creates the server
+//   session; later calls echo the session id.
+//
+// Each open makes a new session; closing a session aborts an exchange in
 // flight at once, and every later call on it fails.
+
+#include "datasnaperror.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -24,17 +31,13 @@ namespace httplib {
 class Client;
 }
 
-// A failed server call: connection, protocol or server error.
-class DataSnapError : public std::runtime_error
-{
-public:
-    explicit DataSnapError(const QString &what);
-};
 
 struct DSConnectionParams
 {
     QString hostName;
     int port = 211;
+    bool https = false;   // REST only
+    QString urlPath;      // REST only: a path before the context, e.g. "/api"
     QString user;
     QString password;
     QString datasnapContext = QStringLiteral("datasnap/");
@@ -47,25 +50,42 @@ struct DSConnectionParams
     static DSConnectionParams fromList(const QStringList &params);
 };
 
+// One open connection to the server.
 class DSSession
 {
 public:
-    // Connects and performs the handshake.  Throws DataSnapError.
+    // Connects and performs the handshake with the transport that the
+    // parameters name.  Throws DataSnapError.
     static std::shared_ptr<DSSession> open(const DSConnectionParams &params);
-    ~DSSession();
+    virtual ~DSSession() = default;
 
-    // Calls Class.Method with positional parameters and returns the last
-    // value of the result array (the return value).  Exchanges on one session
-    // are serialised.  Throws DataSnapError.
-    QJsonValue call(const QString &className, const QString &method, const QJsonArray &params);
+    // Calls Class.Method with positional parameters and returns the return
+    // value (null for a null object, undefined when there is none).
+    // Exchanges on one session are serialised.  Throws DataSnapError.
+    virtual QJsonValue call(const QString &className, const QString &method,
+                            const QJsonArray &params) = 0;
 
     // Aborts an exchange in flight; every later call fails.
-    void close();
+    virtual void close() = 0;
     bool isClosed() const { return m_closed.load(std::memory_order_acquire); }
+
+protected:
+    std::atomic<bool> m_closed{false};
+};
+
+// The REST transport.
+class DSRestSession : public DSSession
+{
+public:
+    static std::shared_ptr<DSRestSession> open(const DSConnectionParams &params);
+    ~DSRestSession() override;
+
+    QJsonValue call(const QString &className, const QString &method, const QJsonArray &params) override;
+    void close() override;
     QString sessionId() const;
 
 private:
-    explicit DSSession(const DSConnectionParams &params);
+    explicit DSRestSession(const DSConnectionParams &params);
     QJsonValue exchange(const QString &path, const QByteArray &body);
 
     DSConnectionParams m_params;
@@ -73,7 +93,6 @@ private:
     std::mutex m_callMutex; // one exchange at a time
     mutable std::mutex m_idMutex;
     QString m_sessionId;
-    std::atomic<bool> m_closed{false};
 };
 
 // The connection component: parameters, open and close.

@@ -3,6 +3,7 @@
 
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
+#include "tsqlconnection.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -83,11 +84,28 @@ void TestDataSnapClient::preparesOncePerProxy()
     QCOMPARE(fresh->preparedCommands(), 0);
     QVERIFY(fresh->GetTestsClass(10218));
     QCOMPARE(fresh->preparedCommands(), 1);
-    // The handshake opened each session; the calls used it.
     QCOMPARE(m_service->calledMethods(),
-             (QStringList{QStringLiteral("GetPlatformName"), QStringLiteral("GetTestsClass"),
-                          QStringLiteral("GetTestsClass"), QStringLiteral("GetOnlineCount"),
-                          QStringLiteral("GetPlatformName"), QStringLiteral("GetTestsClass")}));
+             (QStringList{QStringLiteral("GetTestsClass"), QStringLiteral("GetTestsClass"),
+                          QStringLiteral("GetOnlineCount"), QStringLiteral("GetTestsClass")}));
+    // On the wire: one prepare per method and connection, the old commands
+    // closed and the connection said goodbye to before the new one.
+    QStringList wire;
+    for (const QJsonValue &entry : m_service->wireLog()) {
+        const QJsonObject o = entry.toObject();
+        wire << QStringLiteral("%1:%2 %3").arg(o.value(QLatin1String("connection")).toInt())
+                    .arg(o.value(QLatin1String("message")).toString(),
+                         o.value(QLatin1String("method")).toString().isEmpty()
+                             ? QString::number(o.value(QLatin1String("handle")).toInt())
+                             : o.value(QLatin1String("method")).toString());
+    }
+    const QString a = QString::number(m_service->wireLog().first()[QLatin1String("connection")].toInt());
+    const QString b = QString::number(a.toInt() + 1);
+    QCOMPARE(wire, (QStringList{a + ":connect 0", a + ":prepare TServerMethods1.GetTestsClass",
+                                a + ":execute 0", a + ":execute 0",
+                                a + ":prepare TServerMethods1.GetOnlineCount", a + ":execute 1",
+                                a + ":command_close 0", a + ":command_close 1", a + ":disconnect 0",
+                                b + ":connect 0", b + ":prepare TServerMethods1.GetTestsClass",
+                                b + ":execute 0"}));
 }
 
 void TestDataSnapClient::resultStaysUsableUntilSameMethodAgain()
@@ -155,9 +173,9 @@ void TestDataSnapClient::textParametersArriveUnchanged()
     note.truncate(1000);
     QVERIFY(proxy->UpdateUserNote(QStringLiteral("1"), note));
     const QJsonArray log = m_service->callLog();
-    QCOMPARE(log.at(1).toObject().value(QLatin1String("params")).toArray(),
+    QCOMPARE(log.at(0).toObject().value(QLatin1String("params")).toArray(),
              (QJsonArray{key, 10218, 1}));
-    QCOMPARE(log.at(2).toObject().value(QLatin1String("params")).toArray(),
+    QCOMPARE(log.at(1).toObject().value(QLatin1String("params")).toArray(),
              (QJsonArray{QStringLiteral("1"), note}));
     // And the stored note reads back the same.
     QCOMPARE(proxy->GetUserNote(10218, 1234)->note.first(), note);
@@ -186,22 +204,28 @@ void TestDataSnapClient::removeAllSendsOneCommaList()
     QVERIFY(!proxy->DeleteUserNote(ids)); // already gone
 }
 
+// REST: a session the server forgot is opened once more with the credentials.
 void TestDataSnapClient::expiredSessionAuthenticatesOnceMore()
 {
-    auto module = connectedModule();
+    auto module = std::make_shared<TClientModule1>();
+    module->setRestServer(QStringLiteral("127.0.0.1"), m_service->restPort(), false, QString());
+    module->ConnectAppServer();
     auto proxy = module->ServerProxy();
     QVERIFY(!proxy->GetOnlineCount().isEmpty());
-    const QString oldSession = proxy->connection()->sessionId();
+    auto *rest = dynamic_cast<DSRestSession *>(proxy->connection().get());
+    QVERIFY(rest);
+    const QString oldSession = rest->sessionId();
     m_service->expireSessions();
     QCOMPARE(proxy->GetOnlineCount(), QStringLiteral("1286"));
-    QVERIFY(proxy->connection()->sessionId() != oldSession);
+    QVERIFY(rest->sessionId() != oldSession);
 }
 
+// REST answers written as ASCII with \uXXXX and \/ (TCP/IP answers always are).
 void TestDataSnapClient::asciiEscapedAnswersDecode()
 {
     ServiceProcess ascii({QStringLiteral("--ascii-json")});
     auto module = std::make_shared<TClientModule1>();
-    module->setServer(QStringLiteral("127.0.0.1"), ascii.appPort());
+    module->setRestServer(QStringLiteral("127.0.0.1"), ascii.restPort(), false, QString());
     module->ConnectAppServer();
     auto notes = module->ServerProxy()->GetUserNote(10218, 1234);
     QVERIFY(notes);
@@ -245,13 +269,19 @@ void TestDataSnapClient::failedCallWaitsForReconnectUnderWay()
     auto module = connectedModule();
     const int generation = module->connectCount(); // when the failed call began
     m_service->clearLog();
-    m_service->setFault(QStringLiteral("GetPlatformName"), QStringLiteral("delay:300@1"));
+    m_service->setFault(QStringLiteral("connect"), QStringLiteral("delay:300@1"));
+    auto logins = [this] {
+        int n = 0;
+        for (const QJsonValue &entry : m_service->wireLog())
+            n += entry[QLatin1String("message")].toString() == QLatin1String("connect");
+        return n;
+    };
     std::thread reconnect([&] { module->ConnectAppServer(); });
-    QTRY_COMPARE(m_service->calledMethods().count(QStringLiteral("GetPlatformName")), 1);
+    QTRY_COMPARE(logins(), 1);
     module->ReconnectAfterFailure(generation);
     reconnect.join();
     QCOMPARE(module->connectCount(), generation + 1);
-    QCOMPARE(m_service->calledMethods().count(QStringLiteral("GetPlatformName")), 1);
+    QCOMPARE(logins(), 1);
     QCOMPARE(module->ServerProxy()->GetOnlineCount(), QStringLiteral("1286"));
 }
 

@@ -36,7 +36,7 @@ void TestServiceProtocol::initTestCase()
 httplib::Result TestServiceProtocol::post(const std::string &path, const std::string &body,
                                           bool auth, const std::string &session)
 {
-    httplib::Client client("127.0.0.1", m_service->appPort());
+    httplib::Client client("127.0.0.1", m_service->restPort());
     if (auth)
         client.set_basic_auth("q", "m");
     httplib::Headers headers;
@@ -122,7 +122,7 @@ void TestServiceProtocol::badRequests()
 
 void TestServiceProtocol::pathParametersAndPrefixes()
 {
-    httplib::Client client("127.0.0.1", m_service->appPort());
+    httplib::Client client("127.0.0.1", m_service->restPort());
     client.set_basic_auth("q", "x");
     auto wrong = client.Get("/datasnap/rest/DSAdmin/GetPlatformName/");
     QVERIFY(wrong);

@@ -13,7 +13,8 @@
 ServiceProcess::ServiceProcess(const QStringList &extraArguments)
 {
     QStringList args = {QStringLiteral("--data"), m_data.path(), QStringLiteral("--port"),
-                        QStringLiteral("0"), QStringLiteral("--web-port"), QStringLiteral("0")};
+                        QStringLiteral("0"), QStringLiteral("--rest-port"), QStringLiteral("0"),
+                        QStringLiteral("--web-port"), QStringLiteral("0")};
     args += extraArguments;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The service goes with the test, even when the test crashes.
@@ -27,6 +28,8 @@ ServiceProcess::ServiceProcess(const QStringList &extraArguments)
     for (const QByteArray &line : seen.split('\n')) {
         if (line.startsWith("app-server "))
             m_appPort = line.mid(line.lastIndexOf(':') + 1).toInt();
+        else if (line.startsWith("app-server-rest "))
+            m_restPort = line.mid(line.lastIndexOf(':') + 1).toInt();
         else if (line.startsWith("web-site "))
             m_webBase = QString::fromUtf8(line.mid(9));
     }
@@ -43,7 +46,7 @@ ServiceProcess::~ServiceProcess()
 
 QByteArray ServiceProcess::admin(const QString &pathAndQuery)
 {
-    httplib::Client client("127.0.0.1", m_appPort);
+    httplib::Client client("127.0.0.1", m_restPort);
     client.set_connection_timeout(5, 0);
     auto result = client.Get(pathAndQuery.toStdString());
     return result ? QByteArray::fromStdString(result->body) : QByteArray();
@@ -73,6 +76,11 @@ void ServiceProcess::clearLog()
 QJsonArray ServiceProcess::callLog()
 {
     return QJsonDocument::fromJson(admin(QStringLiteral("/admin/log"))).array();
+}
+
+QJsonArray ServiceProcess::wireLog()
+{
+    return QJsonDocument::fromJson(admin(QStringLiteral("/admin/wire"))).array();
 }
 
 QStringList ServiceProcess::calledMethods()

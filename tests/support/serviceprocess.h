@@ -15,8 +15,11 @@ public:
     explicit ServiceProcess(const QStringList &extraArguments = {});
     ~ServiceProcess();
 
-    bool isRunning() const { return m_appPort > 0; }
+    bool isRunning() const { return m_appPort > 0 && m_restPort > 0; }
+    // The application server: DataSnap's TCP/IP protocol, and REST (with the
+    // admin endpoint) on a port of its own.
     int appPort() const { return m_appPort; }
+    int restPort() const { return m_restPort; }
     QString webBase() const { return m_webBase; }
     QString dataFolder() const { return m_data.path(); }
 
@@ -29,6 +32,8 @@ public:
     QJsonArray callLog();
     // The names of the calls received, without the class name.
     QStringList calledMethods();
+    // Every TCP/IP message received: {"connection", "message", "method", "handle"}.
+    QJsonArray wireLog();
 
 private:
     QByteArray admin(const QString &pathAndQuery);
@@ -36,6 +41,7 @@ private:
     QTemporaryDir m_data;
     QProcess m_process;
     int m_appPort = -1;
+    int m_restPort = -1;
     QString m_webBase;
 };
 

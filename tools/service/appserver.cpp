@@ -18,29 +18,31 @@
 
 namespace {
 
-// Parameter kinds of a server method: 'i' 32-bit integer, 's' text, 'j' JSON.
+// Parameter kinds of a server method: 'i' 32-bit integer, 's' text, 'j' JSON;
+// and the kind of its result: 'o' object, 'b' Boolean, 's' text.
 struct Method
 {
     const char *name;
     const char *params;
+    char result;
 };
 
 const Method kMethods[] = {
-    {"updateUpLoadFile", "sj"},     {"GetAppList", ""},
-    {"GetTestsClass", "i"},         {"GetTestsHelp", "i"},
-    {"GetTestsType", "i"},          {"GetUserTestLog", "ii"},
-    {"GetUserNote", "ii"},          {"DeleteUserNote", "s"},
-    {"UpdateUserNote", "ss"},       {"GetUserErrorTest", "ii"},
-    {"DeleteUserError", "s"},       {"GetUserFav", "ii"},
-    {"DeleteUserFav", "s"},         {"GetUserTestsClassCount", "ii"},
-    {"FindTests", "sii"},           {"GetOnlineCount", ""},
-    {"GetUpdate", "ss"},            {"GetUserTestsCount", "ii"},
+    {"updateUpLoadFile", "sj", 's'},  {"GetAppList", "", 'o'},
+    {"GetTestsClass", "i", 'o'},      {"GetTestsHelp", "i", 'o'},
+    {"GetTestsType", "i", 'o'},       {"GetUserTestLog", "ii", 'o'},
+    {"GetUserNote", "ii", 'o'},       {"DeleteUserNote", "s", 'b'},
+    {"UpdateUserNote", "ss", 'b'},    {"GetUserErrorTest", "ii", 'o'},
+    {"DeleteUserError", "s", 'b'},    {"GetUserFav", "ii", 'o'},
+    {"DeleteUserFav", "s", 'b'},      {"GetUserTestsClassCount", "ii", 'o'},
+    {"FindTests", "sii", 'o'},        {"GetOnlineCount", "", 's'},
+    {"GetUpdate", "ss", 's'},         {"GetUserTestsCount", "ii", 'o'},
 };
 
 const Method *findMethod(const QString &name)
 {
     for (const Method &m : kMethods)
-        if (name == QLatin1String(m.name))
+        if (name.compare(QLatin1String(m.name), Qt::CaseInsensitive) == 0)
             return &m;
     return nullptr;
 }
@@ -113,6 +115,14 @@ QByteArray jsonOf(const QJsonValue &v)
 
 } // namespace
 
+std::optional<MethodSignature> FindServerMethod(const QString &name)
+{
+    const Method *m = findMethod(name);
+    if (!m)
+        return std::nullopt;
+    return MethodSignature{QByteArray(m->params), m->result};
+}
+
 std::optional<Fault> ParseFault(const QString &text)
 {
     QString rest = text.trimmed();
@@ -127,6 +137,11 @@ std::optional<Fault> ParseFault(const QString &text)
     }
     const qsizetype colon = rest.indexOf(QLatin1Char(':'));
     const QString kind = colon >= 0 ? rest.left(colon) : rest;
+    if (kind == QLatin1String("filter")) {
+        fault.kind = Fault::Filter;
+        fault.filter = colon >= 0 ? rest.mid(colon + 1) : QStringLiteral("ZLibCompression");
+        return fault;
+    }
     if (colon >= 0) {
         bool ok = false;
         fault.ms = rest.mid(colon + 1).toInt(&ok);
@@ -219,6 +234,19 @@ void AppServer::clearLog()
 {
     std::lock_guard lock(m_mutex);
     m_log = QJsonArray();
+    m_wireLog = QJsonArray();
+}
+
+QJsonArray AppServer::wireLog() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_wireLog;
+}
+
+void AppServer::logWire(const QJsonObject &entry)
+{
+    std::lock_guard lock(m_mutex);
+    m_wireLog.append(entry);
 }
 
 std::optional<Fault> AppServer::takeFault(const QString &method)
@@ -360,21 +388,9 @@ void AppServer::route(const httplib::Request &req, httplib::Response &res)
             call.params.append(value);
         }
     }
-    {
-        std::lock_guard lock(m_mutex);
-        QJsonObject entry;
-        entry.insert(QLatin1String("method"), QString(call.className + QLatin1Char('.') + call.method));
-        entry.insert(QLatin1String("params"), call.params);
-        entry.insert(QLatin1String("session"), session);
-        m_log.append(entry);
-    }
-    answer(call, res);
-}
-
-void AppServer::answer(const Call &call, httplib::Response &res)
-{
     const bool ascii = m_options.asciiJson;
     if (call.className == QLatin1String("DSAdmin")) {
+        logCall(call.className, call.method, call.params, session);
         // The handshake of every connect can be slowed down too.
         if (auto fault = takeFault(call.method); fault && fault->kind == Fault::Delay)
             hang(fault->ms);
@@ -384,37 +400,79 @@ void AppServer::answer(const Call &call, httplib::Response &res)
             sendJson(res, 500, errorBody(QStringLiteral("DSAdmin.%1 is not available").arg(call.method)), ascii);
         return;
     }
-    const Method *method =
-        call.className == QLatin1String("TServerMethods1") ? findMethod(call.method) : nullptr;
-    if (!method) {
+    if (call.className != QLatin1String("TServerMethods1")) {
+        logCall(call.className, call.method, call.params, session);
         sendJson(res, 500, errorBody(QStringLiteral("Method %1.%2 not found").arg(call.className, call.method)), ascii);
         return;
     }
-    const QByteArray kinds(method->params);
-    if (call.params.size() != kinds.size()) {
-        sendJson(res, 500, errorBody(QStringLiteral("%1 takes %2 parameters, got %3")
-                                         .arg(call.method).arg(kinds.size()).arg(call.params.size())), ascii);
+    const Outcome outcome = invoke(call.method, call.params, session);
+    switch (outcome.kind) {
+    case Outcome::Value:
+    case Outcome::WrongClass:
+        sendJson(res, 200, resultBody(outcome.json), ascii);
+        return;
+    case Outcome::Error:
+        sendJson(res, 500, errorBody(outcome.message), ascii);
+        return;
+    case Outcome::Malformed:
+        res.status = 200;
+        res.set_content("{\"result\":[{\"type\":\"Data_structure.TUserInfoObject\",\"id\":1,\"fie",
+                        "application/json");
+        return;
+    case Outcome::Reset:
+        // Promise a body and break off after a few bytes.
+        res.set_content_provider(4096, "application/json",
+                                 [](size_t, size_t, httplib::DataSink &sink) {
+                                     sink.write("{\"res", 5);
+                                     return false;
+                                 });
         return;
     }
+}
+
+void AppServer::logCall(const QString &className, const QString &method, const QJsonArray &params,
+                        const QString &session)
+{
+    std::lock_guard lock(m_mutex);
+    QJsonObject entry;
+    entry.insert(QLatin1String("method"), QString(className + QLatin1Char('.') + method));
+    entry.insert(QLatin1String("params"), params);
+    entry.insert(QLatin1String("session"), session);
+    m_log.append(entry);
+}
+
+Outcome AppServer::invoke(const QString &methodName, const QJsonArray &params, const QString &session)
+{
+    logCall(QStringLiteral("TServerMethods1"), methodName, params, session);
+    const Method *method = findMethod(methodName);
+    if (!method)
+        return {Outcome::Error, {}, QStringLiteral("Method TServerMethods1.%1 not found").arg(methodName)};
+    const QByteArray kinds(method->params);
+    if (params.size() != kinds.size())
+        return {Outcome::Error, {},
+                QStringLiteral("%1 takes %2 parameters, got %3").arg(methodName).arg(kinds.size()).arg(params.size())};
+    return compute(QLatin1String(method->name), kinds, params);
+}
+
+Outcome AppServer::compute(const QString &m, const QByteArray &kinds, const QJsonArray &params)
+{
     QList<qint32> ints;
     QStringList texts;
     for (qsizetype i = 0; i < kinds.size(); ++i) {
-        const QJsonValue v = call.params.at(i);
+        const QJsonValue v = params.at(i);
         if (kinds[i] == 'i') {
             bool numeric = v.isDouble();
             double d = v.toDouble(0.5);
             if (v.isString())
                 d = v.toString().toDouble(&numeric);
             if (!numeric || d != qint32(d)) {
-                sendJson(res, 500, errorBody(QStringLiteral("parameter %1 of %2 is not an integer").arg(i).arg(call.method)), ascii);
-                return;
+                return {Outcome::Error, {}, QStringLiteral("parameter %1 of %2 is not an integer").arg(i).arg(m)};
             }
             ints.append(qint32(d));
             texts.append(QString());
         } else if (kinds[i] == 's') {
             if (!v.isString() && !v.isDouble()) {
-                sendJson(res, 500, errorBody(QStringLiteral("parameter %1 of %2 is not a text").arg(i).arg(call.method)), ascii);
-                return;
+                return {Outcome::Error, {}, QStringLiteral("parameter %1 of %2 is not a text").arg(i).arg(m)};
             }
             texts.append(v.isString() ? v.toString() : QString::number(v.toDouble()));
             ints.append(0);
@@ -424,48 +482,35 @@ void AppServer::answer(const Call &call, httplib::Response &res)
         }
     }
 
-    if (auto fault = takeFault(call.method)) {
+    if (auto fault = takeFault(m)) {
         switch (fault->kind) {
         case Fault::Delay:
             hang(fault->ms);
             break; // then answer as usual
         case Fault::Hang:
             hang(fault->ms);
-            sendJson(res, 500, errorBody(QStringLiteral("the call hung")), ascii);
-            return;
+            return {Outcome::Error, {}, QStringLiteral("the call hung")};
         case Fault::Error:
-            sendJson(res, 500, errorBody(QStringLiteral("Injected failure in %1").arg(call.method)), ascii);
-            return;
+            return {Outcome::Error, {}, QStringLiteral("Injected failure in %1").arg(m)};
         case Fault::False:
-            sendJson(res, 200, resultBody("false"), ascii);
-            return;
+            return {Outcome::Value, "false", {}};
         case Fault::Null:
-            sendJson(res, 200, resultBody("null"), ascii);
-            return;
+            return {Outcome::Value, "null", {}};
         case Fault::Malformed:
-            res.status = 200;
-            res.set_content("{\"result\":[{\"type\":\"Data_structure.TUserInfoObject\",\"id\":1,\"fie",
-                            "application/json");
-            return;
+            return {Outcome::Malformed, {}, {}};
         case Fault::WrongClass: {
             TTestTypeObject other;
             other.testtypeid = {QStringLiteral("1")};
             other.msg = QStringLiteral("ok");
-            sendJson(res, 200, resultBody(ObjectToJson(other)), ascii);
-            return;
+            return {Outcome::WrongClass, ObjectToJson(other), {}};
         }
         case Fault::Reset:
-            // Promise a body and break off after a few bytes.
-            res.set_content_provider(4096, "application/json",
-                                     [](size_t, size_t, httplib::DataSink &sink) {
-                                         sink.write("{\"res", 5);
-                                         return false;
-                                     });
-            return;
+            return {Outcome::Reset, {}, {}};
+        case Fault::Filter:
+            break; // a handshake fault: calls go on as usual
         }
     }
 
-    const QString &m = call.method;
     QByteArray value;
     if (m == QLatin1String("GetAppList"))
         value = ObjectToJson(m_store.appList());
@@ -503,15 +548,17 @@ void AppServer::answer(const Call &call, httplib::Response &res)
         value = jsonOf(older ? m_options.updateUrl : QString());
     } else if (m == QLatin1String("updateUpLoadFile"))
         value = jsonOf(QStringLiteral("ok"));
-    sendJson(res, 200, resultBody(value), ascii);
+    return {Outcome::Value, value, {}};
 }
 
 void AppServer::admin(const httplib::Request &req, httplib::Response &res)
 {
-    // Tests steer the service here: /admin/log, /admin/log/clear,
+    // Tests steer the service here: /admin/log, /admin/wire, /admin/log/clear,
     // /admin/fault?method=M&fault=KIND, /admin/faults/clear, /admin/sessions/expire.
     if (req.path == "/admin/log") {
         sendJson(res, 200, QJsonDocument(callLog()).toJson(QJsonDocument::Compact), false);
+    } else if (req.path == "/admin/wire") {
+        sendJson(res, 200, QJsonDocument(wireLog()).toJson(QJsonDocument::Compact), false);
     } else if (req.path == "/admin/log/clear") {
         clearLog();
         sendJson(res, 200, "{}", false);

@@ -3,9 +3,12 @@
 // The stand-in application server: TServerMethods1 and DSAdmin over the REST
 // messaging protocol (sessions, Basic authentication, {"result":[...]} and
 // {"error":...} answers), with per-method fault injection and a log of the
-// calls it received, both reachable under /admin/ on the same port.
+// calls it received, both reachable under /admin/ on the same port.  The
+// methods themselves (invoke) are shared with the TCP/IP listener
+// (tcpappserver.h).
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -24,16 +27,38 @@ struct Response;
 class Store;
 
 // A fault applied to the next `count` calls of a method (-1: every call).
+// "Filter" applies to the pseudo-method "handshake" of the TCP/IP listener:
+// the server imposes a transport filter (ZLibCompression by default, or the
+// one named: "PC1", "RSA").
 struct Fault
 {
-    enum Kind { Delay, Hang, Error, False, Null, Malformed, WrongClass, Reset } kind = Error;
+    enum Kind { Delay, Hang, Error, False, Null, Malformed, WrongClass, Reset, Filter } kind = Error;
     int ms = 0; // Delay: the pause; Hang: how long the call hangs at most
     int count = -1;
+    QString filter; // Filter: the filter's name
 };
 
-// "hang", "delay:200", "false@2": the kind, an argument after ':' and a
-// count after '@'.  Returns nothing for an unknown kind.
+// "hang", "delay:200", "false@2", "filter:PC1": the kind, an argument after
+// ':' and a count after '@'.  Returns nothing for an unknown kind.
 std::optional<Fault> ParseFault(const QString &text);
+
+// What a call of a server method comes to, whatever the transport.
+struct Outcome
+{
+    enum Kind { Value, Error, Malformed, WrongClass, Reset } kind = Value;
+    QByteArray json;   // Value, WrongClass: the return value as JSON text
+    QString message;   // Error
+};
+
+// The parameter kinds of a server method ('i' 32-bit integer, 's' text,
+// 'j' JSON) and of its return value ('o' object, 'b' Boolean, 's' text), or
+// nothing when there is no such method.
+struct MethodSignature
+{
+    QByteArray params;
+    char result = 'o';
+};
+std::optional<MethodSignature> FindServerMethod(const QString &name);
 
 class AppServer
 {
@@ -62,15 +87,28 @@ public:
     // Every call received, oldest first: {"method", "params", "session"}.
     QJsonArray callLog() const;
     void clearLog();
+    // The TCP/IP listener's messages, oldest first: {"connection",
+    // "message", "method" (prepare), "handle"}.
+    QJsonArray wireLog() const;
+    void logWire(const QJsonObject &entry);
+
+    // Runs TServerMethods1.<method> with its faults and logs the call; the
+    // transport renders the outcome.  `session` names the caller in the log.
+    Outcome invoke(const QString &method, const QJsonArray &params, const QString &session);
+    // The fault for the next call of `method` (counted down), if any.
+    std::optional<Fault> takeFault(const QString &method);
+    // Waits up to `ms` or until the faults are cleared or the server stops.
+    void hang(int ms);
+    const Options &options() const { return m_options; }
 
 private:
     struct Call;
     void route(const httplib::Request &req, httplib::Response &res);
     void admin(const httplib::Request &req, httplib::Response &res);
     bool authenticate(const httplib::Request &req, httplib::Response &res, QString &session);
-    void answer(const Call &call, httplib::Response &res);
-    std::optional<Fault> takeFault(const QString &method);
-    void hang(int ms);
+    Outcome compute(const QString &method, const QByteArray &kinds, const QJsonArray &params);
+    void logCall(const QString &className, const QString &method, const QJsonArray &params,
+                 const QString &session);
 
     Store &m_store;
     Options m_options;
@@ -80,6 +118,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<QString, Fault> m_faults;
     QJsonArray m_log;
+    QJsonArray m_wireLog;
     std::map<QString, qint64> m_sessions; // id -> last use (ms since epoch)
     std::condition_variable m_release;     // wakes hanging calls
     bool m_stopping = false;

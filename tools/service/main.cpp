@@ -1,9 +1,11 @@
 // quillmoor-service: the stand-in online service the client runs against on
-// loopback — the application server (REST messaging protocol) and the web
-// site, backed by an SQLite file seeded on first start.
+// loopback — the application server (DataSnap's TCP/IP protocol, and its REST
+// messaging protocol on a second port) and the web site, backed by an SQLite
+// file seeded on first start.
 
 #include "appserver.h"
 #include "store.h"
+#include "tcpappserver.h"
 #include "website.h"
 
 #include <QCoreApplication>
@@ -23,13 +25,20 @@ The stand-in online service of the Quillmoor client, on 127.0.0.1 only.
   --data DIR          folder of the SQLite data file (default ./quillmoor-data);
                       created and seeded on first start
   --reset             throw the data away and seed it anew
-  --port N            application server port (default 21100; 0 = any free port)
+  --port N            application server port, DataSnap TCP/IP protocol
+                      (default 21100; 0 = any free port)
+  --rest-port N       application server port, REST messaging protocol, and the
+                      admin endpoint (default 21101; 0 = any free port)
   --web-port N        web site port (default 21180; 0 = any free port)
   --fault M=KIND      inject a fault into every call of method M (repeatable);
                       KIND is delay:MS, hang[:MS], error, false, null, malformed,
                       wrongclass or reset, optionally followed by @COUNT
-                      (only the next COUNT calls)
-  --ascii-json        write answers as ASCII with \uXXXX and \/ escapes
+                      (only the next COUNT calls).  M=handshake with KIND
+                      filter[:NAME] makes the TCP/IP listener impose a transport
+                      filter (ZLibCompression by default; PC1, RSA or any name);
+                      M=connect with delay:MS slows down its login answer
+  --ascii-json        write REST answers as ASCII with \uXXXX and \/ escapes
+                      (TCP/IP answers always are, as the real server writes them)
   --online-count N    the answer of GetOnlineCount (default 1286)
   --update-url URL    the answer of GetUpdate for older clients (default: none)
   --offer-update      answer GetUpdate with the address of a small updater
@@ -41,11 +50,14 @@ The stand-in online service of the Quillmoor client, on 127.0.0.1 only.
 
 On start it prints one line per listener:
   app-server 127.0.0.1:PORT
+  app-server-rest 127.0.0.1:PORT
   web-site http://127.0.0.1:PORT/
 and then "ready".
 
-Admin endpoint (application server port, loopback, for tests):
+Admin endpoint (REST port, loopback, for tests):
   GET /admin/log                        every call received, as JSON
+  GET /admin/wire                       every TCP/IP message received (connect,
+                                        prepare, execute, command_close, ...)
   GET /admin/log/clear                  forget the calls
   GET /admin/fault?method=M&fault=KIND  inject a fault (KIND as above)
   GET /admin/faults/clear               remove every fault; hanging calls end
@@ -71,6 +83,7 @@ int main(int argc, char *argv[])
     QString data = QStringLiteral("quillmoor-data");
     bool reset = false;
     int port = 21100;
+    int restPort = 21101;
     int webPort = 21180;
     AppServer::Options options;
     QList<QPair<QString, Fault>> faults;
@@ -88,6 +101,8 @@ int main(int argc, char *argv[])
             reset = true;
         } else if (a == QLatin1String("--port")) {
             port = next().toInt();
+        } else if (a == QLatin1String("--rest-port")) {
+            restPort = next().toInt();
         } else if (a == QLatin1String("--web-port")) {
             webPort = next().toInt();
         } else if (a == QLatin1String("--ascii-json")) {
@@ -131,10 +146,15 @@ int main(int argc, char *argv[])
     AppServer appServer(store, options);
     for (const auto &[method, fault] : faults)
         appServer.setFault(method, fault);
-    const int boundPort = appServer.start(QStringLiteral("127.0.0.1"), port);
+    TcpAppServer tcpServer(appServer);
+    const int boundPort = tcpServer.start(QStringLiteral("127.0.0.1"), port);
     if (boundPort < 0)
         return fail("cannot listen on the application server port");
     std::printf("app-server 127.0.0.1:%d\n", boundPort);
+    const int boundRestPort = appServer.start(QStringLiteral("127.0.0.1"), restPort);
+    if (boundRestPort < 0)
+        return fail("cannot listen on the REST port");
+    std::printf("app-server-rest 127.0.0.1:%d\n", boundRestPort);
     WebSite webSite(store);
     const int boundWebPort = webSite.start(QStringLiteral("127.0.0.1"), webPort);
     if (boundWebPort < 0)

@@ -1,0 +1,71 @@
+#pragma once
+
+// DataSnap's TCP/IP transport (port 211).  Opening connects, runs the
+// five-byte filter handshake (no filter, or the server's ZLibCompression
+// filter; any other filter ends the open with an error naming it) and sends
+// "connect" with the credentials, all within the connect time-out.  A call
+// prepares its method once per connection (the server answers a handle and
+// the parameter types) and executes it with a binary parameter row.
+// Closing sends "command_close" for every prepared command and
+// "disconnect", or, when a call is in flight, shuts the socket at once so
+// that the call fails.
+
+#include "dswire.h"
+#include "tsqlconnection.h"
+
+#include <QHash>
+#include <QList>
+
+#include <mutex>
+
+class DSTcpSession : public DSSession
+{
+public:
+    static std::shared_ptr<DSTcpSession> open(const DSConnectionParams &params);
+    ~DSTcpSession() override;
+
+    QJsonValue call(const QString &className, const QString &method, const QJsonArray &params) override;
+    void close() override;
+
+    // "prepare" messages sent on this connection (tests watch them).
+    int preparesSent() const;
+    // The transport filter in use ("" or "ZLibCompression").
+    QString filter() const { return m_filter; }
+
+private:
+    struct Command
+    {
+        qint64 handle = -1;
+        QList<DSWire::Parameter> parameters;
+    };
+
+    explicit DSTcpSession(const DSConnectionParams &params);
+    void connectSocket(qint64 deadline);
+    void handshake(qint64 deadline);
+    void login(qint64 deadline);
+    const Command &prepared(const QString &text);
+
+    // Low-level I/O against a deadline (ms since the epoch).
+    void writeAll(const QByteArray &data, qint64 deadline);
+    void readExact(char *out, qint64 n, qint64 deadline);
+    void readSome(QByteArray &buffer, qint64 deadline);
+    // One message out, through the filter when one is in use.
+    void send(const QByteArray &message);
+    // Appends at least one byte of the (unfiltered) stream.
+    void receive(QByteArray &buffer);
+    // Reads one reply up to its "result" array's first element and hands
+    // the reader to `readResult`, which reads the array's content.
+    template <class F>
+    void readReply(F &&readResult);
+
+    DSConnectionParams m_params;
+    int m_fd = -1;
+    QString m_filter;
+    int m_compressMoreThan = 1024;
+    qint64 m_deadline = 0; // of the exchange under way
+    qint64 m_connection = 0;
+    DSWire::StreamReader m_reader;
+    QHash<QString, Command> m_commands;
+    int m_preparesSent = 0;
+    mutable std::mutex m_callMutex; // one exchange at a time
+};
