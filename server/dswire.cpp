@@ -149,6 +149,41 @@ QByteArray quoted(const QString &text)
     return out;
 }
 
+// The server's JSON writer: compact, ASCII only, "\uXXXX" in upper case for
+// every character below 32 or above 127, and "/" written "\/".
+QByteArray asciiJson(const QByteArray &utf8)
+{
+    const char *hex = kHex;
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out;
+    out.reserve(utf8.size() + utf8.size() / 2);
+    bool escaped = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (escaped) {
+            escaped = false;
+            out.append(char(c));
+            if (c == u'u') // an escape the writer made: its hex in upper case
+                for (int k = 0; k < 4 && i + 1 < text.size(); ++k)
+                    out.append(char(QChar(text.at(++i)).toUpper().unicode()));
+            continue;
+        }
+        if (c == u'\\') {
+            escaped = true;
+            out.append('\\');
+        } else if (c == u'/') {
+            out.append("\\/");
+        } else if (c < 32 || c > 127) {
+            out.append("\\u");
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out.append(hex[(c >> shift) & 0xF]);
+        } else {
+            out.append(char(c));
+        }
+    }
+    return out;
+}
+
 QByteArray int32Field(qint32 value)
 {
     const bool nonNegative = value >= 0;

@@ -46,6 +46,10 @@ QByteArray zlibFilterIn(const QByteArray &payload);
 
 // A quoted string as the stream writer writes it.
 QByteArray quoted(const QString &text);
+// JSON text (UTF-8) as the server's JSON writer writes it: ASCII only,
+// "\uXXXX" in upper case for every character below 32 or above 127, and
+// "/" written "\/".
+QByteArray asciiJson(const QByteArray &utf8);
 
 // ---- parameter rows -------------------------------------------------------
 

@@ -6,11 +6,17 @@
 #include "tsqlconnection.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTest>
 
+#include <httplib.h>
+
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 class TestDataSnapClient : public QObject
@@ -33,6 +39,7 @@ private Q_SLOTS:
     void failedCallWaitsForReconnectUnderWay();
     void closedConnectionFailsWithError();
     void concurrentCallsAndReconnects();
+    void restOverHttpsUnderPrefix();
 
 private:
     std::shared_ptr<TClientModule1> connectedModule();
@@ -344,6 +351,56 @@ void TestDataSnapClient::concurrentCallsAndReconnects()
     QCOMPARE(wrong.load(), 0);
     QCOMPARE(succeeded + failed, 100);
     QVERIFY(succeeded > 0);
+}
+
+// A REST deployment behind HTTPS, under a path prefix, answering bare result
+// arrays: the client reaches it with the server address as a URL, and
+// refuses it while its certificate is not trusted.
+void TestDataSnapClient::restOverHttpsUnderPrefix()
+{
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+
+    httplib::SSLServer server(cert.toStdString().c_str(), key.toStdString().c_str());
+    QStringList paths;
+    std::mutex pathsMutex;
+    server.Post(R"(/.*)", [&](const httplib::Request &req, httplib::Response &res) {
+        {
+            std::lock_guard lock(pathsMutex);
+            paths << QString::fromStdString(req.path);
+        }
+        res.set_header("Pragma", "dssession=7.1.1,dssessionexpires=1200000");
+        // The bare result array, without {"result":...}.
+        res.set_content(req.path.find("GetOnlineCount") != std::string::npos ? "[\"1286\"]" : "[\"Linux\"]",
+                        "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    auto module = std::make_shared<TClientModule1>();
+    module->setRestServer(QStringLiteral("127.0.0.1"), port, true, QStringLiteral("/api/"));
+    module->setConnectTimeout(2000);
+
+    // Not trusted: no connection.
+    module->ConnectAppServer();
+    QVERIFY(!module->ServerProxy());
+
+    qputenv("SSL_CERT_FILE", QFile::encodeName(cert));
+    module->ConnectAppServer();
+    qunsetenv("SSL_CERT_FILE");
+    QVERIFY(module->ServerProxy());
+    QCOMPARE(module->ServerProxy()->GetOnlineCount(), QStringLiteral("1286"));
+    server.stop();
+    serving.join();
+    std::lock_guard lock(pathsMutex);
+    QCOMPARE(paths.last(), QStringLiteral("/api/datasnap/rest/TServerMethods1/\"GetOnlineCount\"/")); // as decoded by the server
 }
 
 QTEST_GUILESS_MAIN(TestDataSnapClient)
