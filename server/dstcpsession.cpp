@@ -184,6 +184,7 @@ void DSTcpSession::login(qint64 deadline)
         while (r.accept(','))
             r.skipValue(); // product name, protocol version
     });
+    m_loggedIn = true;
 }
 
 const DSTcpSession::Command &DSTcpSession::prepared(const QString &text)
@@ -244,10 +245,23 @@ const DSTcpSession::Command &DSTcpSession::prepared(const QString &text)
 
 QJsonValue DSTcpSession::call(const QString &className, const QString &method, const QJsonArray &params)
 {
-    std::lock_guard lock(m_callMutex);
+    std::unique_lock lock(m_callMutex);
     if (isClosed())
         throw DataSnapError(QStringLiteral("the connection is closed"));
     m_deadline = nowMs() + kCallTimeoutMs;
+    try {
+        return exchange(className, method, params);
+    } catch (const DataSnapError &) {
+        if (m_midExchange) {
+            lock.unlock();
+            close();
+        }
+        throw;
+    }
+}
+
+QJsonValue DSTcpSession::exchange(const QString &className, const QString &method, const QJsonArray &params)
+{
     const Command &command = prepared(className + QLatin1Char('.') + method);
 
     QByteArray row;
@@ -302,6 +316,7 @@ template <class F>
 void DSTcpSession::readReply(F &&readResult)
 {
     m_reader.compact();
+    m_midExchange = true;
     for (;;) {
         if (m_reader.peek() == char(0xB7))
             throw DataSnapError(QStringLiteral("the server answers in the binary format of older versions, "
@@ -309,8 +324,11 @@ void DSTcpSession::readReply(F &&readResult)
         m_reader.expect('{');
         const QString key = m_reader.readString();
         m_reader.expect(':');
-        if (key == QLatin1String("error"))
-            throw DataSnapError(QStringLiteral("the server reported an error: ") + DSWire::readErrorBody(m_reader));
+        if (key == QLatin1String("error")) {
+            const QString message = DSWire::readErrorBody(m_reader);
+            m_midExchange = false; // read whole: the stream is in step
+            throw DataSnapError(QStringLiteral("the server reported an error: ") + message);
+        }
         if (key == QLatin1String("metadata")) {
             // Invocation metadata before the result: skipped.
             m_reader.skipValue();
@@ -326,12 +344,14 @@ void DSTcpSession::readReply(F &&readResult)
             m_reader.expect(']');
         }
         m_reader.expect('}');
+        m_midExchange = false;
         return;
     }
 }
 
 void DSTcpSession::send(const QByteArray &message)
 {
+    m_midExchange = true; // until its reply is read whole
     if (m_filter.isEmpty())
         writeAll(message, m_deadline);
     else
@@ -420,7 +440,7 @@ void DSTcpSession::close()
     if (m_fd < 0)
         return;
     std::unique_lock lock(m_callMutex, std::try_to_lock);
-    if (lock.owns_lock()) {
+    if (lock.owns_lock() && m_loggedIn && !m_midExchange) {
         // Idle: say goodbye properly, without waiting for anything.
         QList<qint64> handles;
         for (const Command &command : std::as_const(m_commands))

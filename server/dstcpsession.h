@@ -25,6 +25,9 @@ public:
     ~DSTcpSession() override;
 
     QJsonValue call(const QString &className, const QString &method, const QJsonArray &params) override;
+    // A call that failed in the middle of an exchange ends the connection:
+    // later calls fail at once instead of reading the rest of that reply.
+    // A server's error reply leaves it usable.
     void close() override;
 
     // "prepare" messages sent on this connection (tests watch them).
@@ -44,6 +47,7 @@ private:
     void handshake(qint64 deadline);
     void login(qint64 deadline);
     const Command &prepared(const QString &text);
+    QJsonValue exchange(const QString &className, const QString &method, const QJsonArray &params);
 
     // Low-level I/O against a deadline (ms since the epoch).
     void writeAll(const QByteArray &data, qint64 deadline);
@@ -64,6 +68,10 @@ private:
     int m_compressMoreThan = 1024;
     qint64 m_deadline = 0; // of the exchange under way
     qint64 m_connection = 0;
+    bool m_loggedIn = false;
+    // A message has been sent and its reply not read whole: a failure now
+    // leaves the stream out of step, and the connection is given up.
+    bool m_midExchange = false;
     DSWire::StreamReader m_reader;
     QHash<QString, Command> m_commands;
     int m_preparesSent = 0;

@@ -483,16 +483,19 @@ void TestDataSnapTcp::hostileAnswersEndInError_data()
     QTest::addColumn<QByteArray>("prepareAnswer");
     QTest::addColumn<QByteArray>("executeAnswer");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("outOfStep"); // the reply was not read whole
     const QByteArray ok = Golden::prepareOnlineReply;
-    QTest::newRow("hangs up mid-answer") << QByteArray(R"({"result":[{"hand)") << QByteArray() << "closed";
-    QTest::newRow("no handle") << QByteArray(R"({"result":[{"fields":[0,false]}]})") << QByteArray() << "no handle";
-    QTest::newRow("older binary answer") << bytes("\xB7\x00\x00\x00\x01") << QByteArray() << "older versions";
-    QTest::newRow("callback message") << QByteArray(R"({"callback":[1]})") << QByteArray() << "callback";
+    QTest::newRow("hangs up mid-answer") << QByteArray(R"({"result":[{"hand)") << QByteArray() << "closed" << true;
+    QTest::newRow("no handle") << QByteArray(R"({"result":[{"fields":[0,false]}]})") << QByteArray() << "no handle" << false;
+    QTest::newRow("older binary answer") << bytes("\xB7\x00\x00\x00\x01") << QByteArray() << "older versions" << true;
+    QTest::newRow("callback message") << QByteArray(R"({"callback":[1]})") << QByteArray() << "callback" << true;
     QTest::newRow("parameter count lies") << QByteArray(R"({"result":[{"handle":[2]},{"parameters":[3,[26,0,4,0,0,"R",0,0,0]]}]})")
-                                          << QByteArray() << "announced";
-    QTest::newRow("huge data block") << ok << QByteArray(R"({"result":[{"rows":[0]},{"data":[999999999999,)") << "over the limit";
-    QTest::newRow("row shorter than its parameters") << ok << QByteArray(R"({"result":[{"rows":[0]},{"data":[0,]}]})") << "past the end";
-    QTest::newRow("metadata, then the answer") << ok << QByteArray(R"({"metadata":[2,{}]}{"result":[{"rows":[0]},{"data":[5,$1286]}]})") << "1286";
+                                          << QByteArray() << "announced" << true;
+    QTest::newRow("huge data block") << ok << QByteArray(R"({"result":[{"rows":[0]},{"data":[999999999999,)") << "over the limit" << true;
+    QTest::newRow("row shorter than its parameters") << ok << QByteArray(R"({"result":[{"rows":[0]},{"data":[0,]}]})")
+                                                     << "past the end" << false;
+    QTest::newRow("metadata, then the answer") << ok << QByteArray(R"({"metadata":[2,{}]}{"result":[{"rows":[0]},{"data":[5,$1286]}]})")
+                                               << "1286" << false;
 }
 
 // A server that answers with the unexpected: the call fails with a message
@@ -502,6 +505,7 @@ void TestDataSnapTcp::hostileAnswersEndInError()
     QFETCH(QByteArray, prepareAnswer);
     QFETCH(QByteArray, executeAnswer);
     QFETCH(QString, message);
+    QFETCH(bool, outOfStep);
     ScriptedPeer peer;
     QList<ScriptedPeer::Step> steps{{DSWire::kFilterQuery, DSWire::kNoFilter},
                                     {Golden::connect(peer.port()), Golden::connectOk},
@@ -516,8 +520,14 @@ void TestDataSnapTcp::hostileAnswersEndInError()
     } catch (const DataSnapError &error) {
         result = QString::fromUtf8(error.what());
     }
-    session->close();
     QVERIFY2(result.contains(message), qPrintable(result));
+    // Out of step, the connection is given up: the next call fails at once
+    // instead of reading the rest of the broken reply as its own.
+    QCOMPARE(session->isClosed(), outOfStep);
+    if (outOfStep)
+        QVERIFY_THROWS_EXCEPTION(DataSnapError, session->call(QStringLiteral("TServerMethods1"),
+                                                              QStringLiteral("GetOnlineCount"), {}));
+    session->close();
 }
 
 // A block of some megabytes arrives in many segments and decodes whole.
