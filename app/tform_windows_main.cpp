@@ -7,6 +7,7 @@
 #include "tanindicator.h"
 #include "tclientmodule1.h"
 #include "timage.h"
+#include "updatecheck.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -156,8 +157,11 @@ void TForm_windows_main::FormResize()
 
 void TForm_windows_main::closeEvent(QCloseEvent *event)
 {
-    // FormCloseQuery: every waiting loop stops at its next turn.
+    // FormCloseQuery: every waiting loop stops at its next turn, and a
+    // download under way ends now.
     isClose = true;
+    if (m_download)
+        m_download->cancel();
     Q_EMIT closeRequested();
     event->accept();
     // FormClose: the splash window is the application's main form.

@@ -18,6 +18,7 @@
 #include <QPalette>
 
 #include <functional>
+#include <memory>
 #include <QString>
 #include <QHash>
 #include <QWidget>
@@ -34,6 +35,7 @@ class QTimer;
 class QTreeWidget;
 class QWebEngineProfile;
 class TUnreachableNotice;
+class DownloadControl;
 class QTreeWidgetItem;
 class TAniIndicator;
 class TChromium;
@@ -460,6 +462,7 @@ private:
     QString m_clientFolder;
     QObject *m_rowClicks = nullptr;
     QObject *m_dragEnd = nullptr; // ends a window drag on any release
+    std::shared_ptr<DownloadControl> m_download; // the update check's download
     // Per data page (navigation name): shown when its request gave up.
     QHash<QString, TUnreachableNotice *> m_unreachableNotices;
     QTreeWidget *tv_zjlx = nullptr;

@@ -32,6 +32,10 @@ void TForm_windows_main::FileUpdate()
     connect(watcher, &QFutureWatcher<UpdateCheckResult>::finished, this, [this, watcher] {
         const UpdateCheckResult result = watcher->result();
         watcher->deleteLater();
+        if (isClose) { // cancelled by the close: nothing more to say
+            Q_EMIT updateCheckDone();
+            return;
+        }
         UpdaterFile = result.UpdaterFile;
         UpdateURL = result.UpdateURL;
         if (!result.downloadError.isEmpty())
@@ -40,9 +44,17 @@ void TForm_windows_main::FileUpdate()
             promptForUpdate();
         Q_EMIT updateCheckDone();
     });
-    watcher->setFuture(QtConcurrent::run([module, appData] {
+    // Closing the window cancels the download, so the program never waits
+    // for a slow server to finish.
+    m_download = std::make_shared<DownloadControl>();
+    watcher->setFuture(QtConcurrent::run([module, appData, control = m_download] {
         module->threadStarted();
-        UpdateCheckResult result = RunUpdateCheck(*module, appData);
+        UpdateCheckResult result;
+        try {
+            result = RunUpdateCheck(*module, appData, control.get());
+        } catch (...) {
+            // Nothing may reach the future: the window would rethrow it.
+        }
         module->threadFinished();
         return result;
     }));

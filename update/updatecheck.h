@@ -6,17 +6,47 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 class TClientModule1;
+namespace httplib {
+class Client;
+}
+
+// Lets another thread end a download at once (the window closing: the
+// program must not wait for a slow server) and carries its limits.
+class DownloadControl
+{
+public:
+    qint64 maxBytes = 100 * 1024 * 1024; // an updater is a few megabytes
+    int deadlineMs = 5 * 60 * 1000;      // the whole download
+    int connectMs = 10 * 1000;
+    int readMs = 30 * 1000;              // one read without a byte
+
+    // Ends the download under way, and any later one, at once.
+    void cancel();
+    bool cancelled() const { return m_cancelled.load(); }
+
+    // The download's client while it runs (DownloadFile's business).
+    void attach(httplib::Client *client);
+    void detach();
+
+private:
+    std::mutex m_mutex;
+    httplib::Client *m_client = nullptr;
+    std::atomic<bool> m_cancelled{false};
+};
 
 // Fetches `address` (http or https, redirects followed) and saves the body
-// as `filePath`.  The download counts only when the server answers 200 and
-// the whole body arrives; it is written to a side file that is renamed to
-// `filePath` only then, so an error page or a partial body is never saved
-// under the updater's name.  Returns an empty text on success, otherwise
-// the error's message.
-QString DownloadFile(const QString &address, const QString &filePath);
+// as `filePath`.  The body streams into a side file, which is renamed to
+// `filePath` only when the server answered 200 and the whole body arrived,
+// so an error page or a partial body is never saved under the updater's
+// name.  A body over the size limit, a download past its deadline or one
+// cancelled ends with its message, and the side file is removed.  Returns
+// an empty text on success, otherwise the error's message; never raises.
+QString DownloadFile(const QString &address, const QString &filePath, DownloadControl *control = nullptr);
 
 struct UpdateCheckResult
 {
@@ -28,4 +58,5 @@ struct UpdateCheckResult
 
 // GetUpdate(AppVersion, "pc") on the shared proxy, then the download.
 // Runs on a background thread; never raises.
-UpdateCheckResult RunUpdateCheck(TClientModule1 &module, const QString &appDataFolder);
+UpdateCheckResult RunUpdateCheck(TClientModule1 &module, const QString &appDataFolder,
+                                 DownloadControl *control = nullptr);

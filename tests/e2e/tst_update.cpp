@@ -4,13 +4,112 @@
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
+#include "updatecheck.h"
+
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+// An HTTP server on a loopback port that answers every request the same
+// hostile way: a length that is no number, a body that trickles in one byte
+// at a time, or a body of a given size.
+class HostileHttp
+{
+public:
+    enum Mode { BadLength, HugeLength, Trickle, Sized };
+
+    HostileHttp(Mode mode, qint64 size = 0) : m_mode(mode), m_size(size)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_listen, 4);
+        socklen_t length = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &length);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~HostileHttp()
+    {
+        m_stop = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listen);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/Quillmoor_update.exe").arg(m_port); }
+    qint64 sent() const { return m_sent.load(); }
+
+private:
+    void serve()
+    {
+        const int fd = ::accept(m_listen, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        char request[4096];
+        ::recv(fd, request, sizeof request, 0);
+        auto put = [&](const QByteArray &b) {
+            const bool ok = ::send(fd, b.constData(), size_t(b.size()), MSG_NOSIGNAL) == b.size();
+            if (ok)
+                m_sent += b.size();
+            return ok;
+        };
+        switch (m_mode) {
+        case BadLength:
+        case HugeLength:
+            put(QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: ") +
+                (m_mode == BadLength ? "abc" : "99999999999999999999999") + "\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+            break;
+        case Trickle:
+            put("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+            while (!m_stop && put("x")) {
+                pollfd p{fd, POLLIN, 0}; // a closed client shows as readable
+                if (::poll(&p, 1, 200) > 0) {
+                    char c;
+                    if (::recv(fd, &c, 1, MSG_DONTWAIT) <= 0)
+                        break;
+                }
+            }
+            break;
+        case Sized: {
+            put("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_size) + "\r\n\r\n");
+            const QByteArray block(64 * 1024, 'x');
+            for (qint64 left = m_size; left > 0 && !m_stop; left -= block.size())
+                if (!put(block.left(qsizetype(qMin<qint64>(left, block.size())))))
+                    break;
+            break;
+        }
+        }
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
+
+    Mode m_mode;
+    qint64 m_size;
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_sent{0};
+};
+
+} // namespace
 
 class TestUpdate : public QObject
 {
@@ -18,6 +117,10 @@ class TestUpdate : public QObject
 private Q_SLOTS:
     void check_data();
     void check();
+    void hostileLengthIsAFailedDownload_data();
+    void hostileLengthIsAFailedDownload();
+    void closingCancelsTricklingDownload();
+    void downloadLimits();
 
 private:
     QString read(const QString &path)
@@ -106,6 +209,96 @@ void TestUpdate::check()
     // The timer fired once and is off.
     QVERIFY(!window.findChild<QTimer *>(QStringLiteral("tmrUpDate"))->isActive());
     module->shutdown();
+}
+
+void TestUpdate::hostileLengthIsAFailedDownload_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("length abc") << int(HostileHttp::BadLength);
+    QTest::newRow("length past 64 bits") << int(HostileHttp::HugeLength);
+}
+
+// A chunked body whose Content-Length is no number (or too big for one)
+// once made the update check raise on its pool thread, and the window abort
+// when it read the result.  It is a failed download now, reported once.
+void TestUpdate::hostileLengthIsAFailedDownload()
+{
+    QFETCH(int, mode);
+    HostileHttp hostile{HostileHttp::Mode(mode)};
+    ServiceProcess service({QStringLiteral("--update-url"), hostile.url()});
+    QTemporaryDir appData;
+    TForm_windows_main window;
+    auto module = std::make_shared<TClientModule1>();
+    module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
+    module->ConnectAppServer();
+    window.setClientModule(module);
+    window.setAppDataFolder(appData.path());
+    QStringList messages;
+    int questions = 0;
+    window.setMessageHook([&](const QString &text) { messages << text; });
+    window.setQuestionHook([&](const QString &) { return ++questions, false; });
+    QSignalSpy done(&window, &TForm_windows_main::updateCheckDone);
+    window.tmrUpDateTimer();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(messages, QStringList{QStringLiteral("下载更新失败：文件不完整")});
+    QCOMPARE(questions, 0);
+    QVERIFY(QDir(appData.path()).isEmpty());
+    module->shutdown();
+}
+
+// Closing the window while the updater trickles in ends the download at
+// once; the check ends without a word.
+void TestUpdate::closingCancelsTricklingDownload()
+{
+    HostileHttp trickle(HostileHttp::Trickle);
+    ServiceProcess service({QStringLiteral("--update-url"), trickle.url()});
+    QTemporaryDir appData;
+    TForm_windows_main window;
+    auto module = std::make_shared<TClientModule1>();
+    module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
+    module->ConnectAppServer();
+    window.setClientModule(module);
+    window.setAppDataFolder(appData.path());
+    QStringList messages;
+    window.setMessageHook([&](const QString &text) { messages << text; });
+    window.show();
+    QSignalSpy done(&window, &TForm_windows_main::updateCheckDone);
+    window.tmrUpDateTimer();
+    QTRY_VERIFY(trickle.sent() > 60); // the headers and some bytes are out
+    QElapsedTimer clock;
+    clock.start();
+    window.close();
+    QVERIFY(done.wait(10000));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(messages.isEmpty());
+    QVERIFY(QDir(appData.path()).isEmpty()); // no side file left
+    module->shutdown();
+}
+
+// The size limit and the deadline end a download with their message; the
+// side file goes with it.
+void TestUpdate::downloadLimits()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Quillmoor_update.exe"));
+    {
+        HostileHttp big(HostileHttp::Sized, 5 * 1024 * 1024);
+        DownloadControl control;
+        control.maxBytes = 1024 * 1024;
+        QCOMPARE(DownloadFile(big.url(), target, &control), QStringLiteral("下载更新失败：文件超过 1 MB"));
+    }
+    {
+        HostileHttp trickle(HostileHttp::Trickle);
+        DownloadControl control;
+        control.deadlineMs = 800;
+        QCOMPARE(DownloadFile(trickle.url(), target, &control), QStringLiteral("下载更新失败：下载超时"));
+    }
+    {
+        HostileHttp fine(HostileHttp::Sized, 3 * 1024 * 1024);
+        QCOMPARE(DownloadFile(fine.url(), target), QString());
+        QCOMPARE(QFileInfo(target).size(), 3 * 1024 * 1024);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quillmoor_update.exe")});
 }
 
 QTEST_MAIN(TestUpdate)
