@@ -505,6 +505,9 @@ void TestSignIn::chapterPageAfterAnotherUserAndSubject()
     QTRY_VERIFY_WITH_TIMEOUT(m_main->chrmfmx_Test->mainFrameUrl().toString().contains(QStringLiteral("action=default")), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
     clickNav("grzx");
+    // The entry loads the personal centre again: the link is clicked on the
+    // new page, once it has loaded (the old one may still be showing).
+    QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("!!document.getElementById('logout')")).toBool(), true, 15000);
     EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('logout').click(); true"));
     QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, -1, 15000);
