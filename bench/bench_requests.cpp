@@ -77,6 +77,44 @@ void decodeBenchmark()
                 f.median, *std::max_element(times.begin(), times.end()));
 }
 
+// The chapter/count merge of a large answer, beside the literal algorithm
+// (a search of the count rows for every chapter row).
+void mergeBenchmark()
+{
+    for (const int n : {10000, 40000}) {
+        TTestClassObject chapters;
+        TUserTestsClassCountObject counts;
+        for (int i = 0; i < n; ++i) {
+            const QString id = QString::number(10000000 + i);
+            chapters.testclassid.append(id);
+            chapters.pid.append(QStringLiteral("1"));
+            chapters.tree.append(QStringLiteral("2"));
+            chapters.caption.append(QStringLiteral("第一节"));
+            chapters.testnum.append(QStringLiteral("20"));
+            chapters.appid.append(QStringLiteral("10218"));
+            const QString countId = QString::number(10000000 + (n - 1 - i)); // the other way round
+            counts.testclassid.append(countId);
+            counts.testedcount.append(QStringLiteral("5"));
+            counts.rightcount.append(QStringLiteral("3"));
+            counts.userfavcount.append(QStringLiteral("1"));
+            counts.usernotecount.append(QStringLiteral("2"));
+        }
+        chapters.msg = counts.msg = QStringLiteral("ok");
+        QElapsedTimer t;
+        t.start();
+        const TUserTestsClassCountArr merged = MergeClassCount(&chapters, &counts);
+        const double ours = t.nsecsElapsed() / 1e6;
+        t.restart();
+        qsizetype found = 0; // the literal algorithm: indexOf per row
+        for (const QString &id : std::as_const(chapters.testclassid))
+            found += counts.testclassid.indexOf(id) >= 0;
+        const double literal = t.nsecsElapsed() / 1e6;
+        if (found != n || merged.testedcount.size() != n)
+            std::abort();
+        std::printf("merge of %d chapter rows with their counts: %.1f ms; a search per row: %.1f ms\n", n, ours, literal);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -129,6 +167,7 @@ int main(int argc, char *argv[])
     std::printf("  added latency over the direct call: median %.3f ms (target <= 1 ms)\n",
                 o.median - d.median);
     decodeBenchmark();
+    mergeBenchmark();
     module->shutdown();
     return 0;
 }

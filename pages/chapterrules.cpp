@@ -1,6 +1,7 @@
 #include "chapterrules.h"
 
 #include <cfloat>
+#include <limits>
 
 namespace {
 
@@ -34,7 +35,7 @@ int bitLength(u128 v)
 
 // The same computation in integers, for machines whose long double is not
 // the 80-bit format.
-int emulatedRate(qint64 tested, qint64 right)
+qint64 emulatedRate(qint64 tested, qint64 right)
 {
     if (right <= 0)
         return 0;
@@ -67,31 +68,41 @@ int emulatedRate(qint64 tested, qint64 right)
         product = roundShift(product, over);
         k -= over;
     }
-    return static_cast<int>(k >= 0 ? product >> k : product << -k);
+    const u128 value = k >= 0 ? product >> k : (bitLength(product) - k > 63 ? u128(-1) : product << -k);
+    return value > u128(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(value);
 }
 
-int toInt(const QString &text)
+// Counts as the server sends them, in 64 bits: the differences and the rate
+// of two 32-bit counts (INT_MAX answered, INT_MIN right) do not fit 32 bits.
+qint64 toCount(const QString &text)
 {
-    return text.toInt();
+    return text.toLongLong();
 }
 
 } // namespace
 
-int CorrectRate(qint64 tested, qint64 right)
+qint64 CorrectRate(qint64 tested, qint64 right)
 {
     if (tested <= 0)
         return 0;
 #if LDBL_MANT_DIG == 64
     const long double quotient = static_cast<long double>(right) / static_cast<long double>(tested);
     const long double percent = quotient * 100.0L;
-    return static_cast<int>(percent);
+    // Counts a server should never send still show as what they are, up
+    // to what 64 bits hold.
+    constexpr long double limit = 9.2e18L;
+    if (percent >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (percent <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(percent);
 #else
     return emulatedRate(tested, right);
 #endif
 }
 
 // Kept callable on every platform so that tests can compare both paths.
-int EmulatedCorrectRate(qint64 tested, qint64 right)
+qint64 EmulatedCorrectRate(qint64 tested, qint64 right)
 {
     return tested <= 0 ? 0 : emulatedRate(tested, right);
 }
@@ -99,17 +110,17 @@ int EmulatedCorrectRate(qint64 tested, qint64 right)
 QString StatisticsLine(const QString &testnum, const QString &testedcount,
                        const QString &rightcount)
 {
-    const int t = toInt(testnum);
-    const int a = toInt(testedcount);
-    const int r = toInt(rightcount);
-    const int p = testedcount == QLatin1String("0") ? 0 : CorrectRate(a, r);
+    const qint64 t = toCount(testnum);
+    const qint64 a = toCount(testedcount);
+    const qint64 r = toCount(rightcount);
+    const qint64 p = testedcount == QLatin1String("0") ? 0 : CorrectRate(a, r);
     return QStringLiteral("共%1题(已答%2题，未答%3题，做对%4题  正确率%5%)")
         .arg(t).arg(a).arg(t - a).arg(r).arg(p);
 }
 
 QString WrongCount(const QString &testedcount, const QString &rightcount)
 {
-    return QString::number(toInt(testedcount) - toInt(rightcount));
+    return QString::number(toCount(testedcount) - toCount(rightcount));
 }
 
 ChapterTreePlan PlanChapterTree(const TUserTestsClassCountArr &rows)

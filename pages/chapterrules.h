@@ -12,7 +12,7 @@
 // floating point with a 64-bit mantissa (quotient first, each step rounded
 // to nearest), times 100, truncated.  53 of 100 gives 52.  0 when nothing
 // was answered.
-int CorrectRate(qint64 tested, qint64 right);
+qint64 CorrectRate(qint64 tested, qint64 right);
 
 // "共t题(已答a题，未答(t-a)题，做对r题  正确率p%)".
 QString StatisticsLine(const QString &testnum, const QString &testedcount,
@@ -54,4 +54,4 @@ struct SlotRange
 // its mark; otherwise the last record (the one just opened) takes n slots
 // after all others.
 SlotRange ChapterSlotRange(TRecordsDataArr &records, const QString &chapterId, qint32 n);
-int EmulatedCorrectRate(qint64 tested, qint64 right);
+qint64 EmulatedCorrectRate(qint64 tested, qint64 right);

@@ -1,5 +1,7 @@
 #include "data_structure.h"
 
+#include <QHash>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -130,13 +132,18 @@ Record plainCopy(const Object *object, bool keepMsgWhenEmpty = false)
     return record;
 }
 
-// Fills the four count columns of row i from the first count row of the same chapter.
+// Fills the four count columns of row i from the first count row of the same
+// chapter.  The count rows are indexed once: a search per row made a large
+// answer quadratic (40,000 rows took seconds).
 void mergeCounts(TUserTestsClassCountArr &record, const TUserTestsClassCountObject &counts,
                  qsizetype rows)
 {
+    QHash<QString, qsizetype> firstRow;
+    firstRow.reserve(counts.testclassid.size());
+    for (qsizetype j = counts.testclassid.size() - 1; j >= 0; --j)
+        firstRow.insert(counts.testclassid.at(j), j); // backwards: the first row is written last and wins
     for (qsizetype i = 0; i < rows; ++i) {
-        const QString id = record.testclassid.at(i);
-        const qsizetype j = counts.testclassid.indexOf(id);
+        const qsizetype j = firstRow.value(record.testclassid.at(i), -1);
         const bool found = j >= 0;
         record.testedcount.append(found ? cell(counts.testedcount, j) : QStringLiteral("0"));
         record.rightcount.append(found ? cell(counts.rightcount, j) : QStringLiteral("0"));

@@ -30,7 +30,8 @@ std::optional<SignInMarker> ParseSignInMarker(const QString &address)
     bool appOk = false;
     marker.userId = fields[0].toInt(&userOk, 10);
     marker.appId = fields[1].toInt(&appOk, 10);
-    if (!userOk || !appOk || marker.userId < 0)
+    // -1 is the one negative subject: "none chosen yet".
+    if (!userOk || !appOk || marker.userId < 0 || marker.appId < -1)
         return std::nullopt;
     try {
         marker.appName = DecodeURLText(fields[2]);

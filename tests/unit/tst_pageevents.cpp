@@ -53,6 +53,7 @@ void TestPageEvents::signInMarker_data()
     QTest::newRow("two fields") << "http://h/i.asp#loginok#1234#19851" << false << 0 << 0 << "";
     QTest::newRow("text id") << "http://h/i.asp#loginok#abc#19851#x" << false << 0 << 0 << "";
     QTest::newRow("empty subject") << "http://h/i.asp#loginok#1234##x" << false << 0 << 0 << "";
+    QTest::newRow("negative subject but -1") << "http://h/i.asp#loginok#1234#-2#x" << false << 0 << 0 << "";
     QTest::newRow("bad escape") << "http://h/i.asp#loginok#1234#5#%zz" << false << 0 << 0 << "";
 }
 

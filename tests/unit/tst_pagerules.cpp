@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestPageRules : public QObject
 {
     Q_OBJECT
@@ -154,6 +156,12 @@ void TestPageRules::statisticsLine()
     QCOMPARE(StatisticsLine("20", "5", "3"), QStringLiteral("共20题(已答5题，未答15题，做对3题  正确率60%)"));
     QCOMPARE(WrongCount("5", "3"), QStringLiteral("2"));
     QCOMPARE(StatisticsLine("0", "0", "0"), QStringLiteral("共0题(已答0题，未答0题，做对0题  正确率0%)"));
+    // Counts at the ends of 32 bits are shown as what they are.
+    QCOMPARE(StatisticsLine("-2147483648", "2147483647", "2147483647"),
+             QStringLiteral("共-2147483648题(已答2147483647题，未答-4294967295题，做对2147483647题  正确率100%)"));
+    QCOMPARE(WrongCount("2147483647", "-2147483648"), QStringLiteral("4294967295"));
+    QCOMPARE(CorrectRate(1, 2147483647), Q_INT64_C(214748364700));
+    QCOMPARE(CorrectRate(1, std::numeric_limits<qint64>::max()), std::numeric_limits<qint64>::max());
 }
 
 void TestPageRules::chapterTree()
