@@ -48,3 +48,8 @@ QString IdListText(const QStringList &ids)
 {
     return ids.join(QLatin1Char(','));
 }
+
+bool IsSendableId(const QString &id)
+{
+    return !id.trimmed().isEmpty() && !id.contains(QLatin1Char(','));
+}

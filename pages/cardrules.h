@@ -23,3 +23,8 @@ bool NoSpecialChars(const QString &text);
 
 // Ids joined by "," without blanks or a trailing comma.
 QString IdListText(const QStringList &ids);
+
+// An id as the server sent it can go back to it: not empty and without the
+// list's separator, which would make it name other rows.  Ids are sent back
+// as text, unchanged, whatever their size.
+bool IsSendableId(const QString &id);

@@ -379,12 +379,19 @@ void TForm_windows_main::rebuildCards(CardList list)
         if (!panels[j])
             createCardSlot(list, j, content);
         // The id goes where the handlers read it: the panel and its buttons.
-        const int tag = slots.ids.value(j).toInt();
-        panels[j]->setProperty("Tag", tag);
+        // The server's text is kept as well and is what goes back to it: an
+        // id beyond 32 bits has no integer Tag.
+        const QString idText = slots.ids.value(j);
+        const int tag = idText.toInt();
+        QList<QObject *> holders{panels[j]};
         if (!search)
-            (*slots.removeButtons)[j]->setProperty("Tag", tag);
+            holders << (*slots.removeButtons)[j];
         if (note)
-            Button_Update_UserNote[j]->setProperty("Tag", tag);
+            holders << Button_Update_UserNote[j];
+        for (QObject *holder : holders) {
+            holder->setProperty("Tag", tag);
+            holder->setProperty("IdText", idText);
+        }
         slots.titles[j]->setText(CardTitle(entries.testtype.value(j), entries.title.value(j),
                                            entries.a3title.value(j), entries.btitle.value(j)));
         slots.answers[j]->setText(CardAnswer(entries.testtype.value(j), entries.rightanswer.value(j),

@@ -89,7 +89,11 @@ void TForm_windows_main::deleteCard(CardList list, QObject *sender)
     if (position < 0 || position >= slots.panels.size() || !slots.panels[position])
         return;
     QWidget *panel = slots.panels[position];
-    const QString id = QString::number(sender->property("Tag").toInt());
+    const QString id = sender->property("IdText").toString();
+    if (!IsSendableId(id)) {
+        ShowMessage(DeleteFailedText()); // never another row's id
+        return;
+    }
 
     showBusy();
     panel->hide();
@@ -116,8 +120,9 @@ void TForm_windows_main::removeAllCards(CardList list)
     QStringList ids;
     QList<QWidget *> hidden;
     for (QWidget *panel : std::as_const(slots.panels)) {
-        if (panel && !panel->isHidden()) {
-            ids << QString::number(panel->property("Tag").toInt());
+        // A card whose id cannot go back as it came stays.
+        if (panel && !panel->isHidden() && IsSendableId(panel->property("IdText").toString())) {
+            ids << panel->property("IdText").toString();
             hidden << panel;
         }
     }
@@ -251,7 +256,9 @@ void TForm_windows_main::EditUserNoteClick(QObject *sender)
     const int position = positionAfter(sender, "Button_Update_UserFav");
     if (position < 0 || position >= UserNoteArr.testsid.size())
         return;
-    const QString id = QString::number(sender->property("Tag").toInt());
+    const QString id = sender->property("IdText").toString();
+    if (!IsSendableId(id))
+        return; // a note the server could not be told about
 
     TreeView_pop->setVisible(!TreeView_pop->isVisible());
     TreeView_pop->raise();

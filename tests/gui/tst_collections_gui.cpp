@@ -86,6 +86,7 @@ private Q_SLOTS:
     void subjectChangeDropsSearchResults();
     void practiseSearchResults();
     void cardListOpensAtTop();
+    void idsGoBackAsTheyCame();
 
 private:
     // Fetches a page's list from the service and shows its cards.
@@ -655,6 +656,36 @@ void TestCollectionsGui::cardListOpensAtTop()
         QTest::mouseClick(home, Qt::LeftButton, {}, home->rect().center());
         QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     }
+}
+
+// Ids beyond 32 bits go back to the server as the text it sent, by the
+// delete buttons, "remove all" and the note editor; an id with the list's
+// separator is never sent.
+void TestCollectionsGui::idsGoBackAsTheyCame()
+{
+    openPage(Page::Notes);
+    TUserInfoArr &notes = m_window->UserNoteArr;
+    QVERIFY(notes.usernoteid.size() >= 3);
+    for (QStringList *column : {&notes.testsid, &notes.usernoteid, &notes.userfavid, &notes.UserTestLogid, &notes.testtype,
+                                &notes.title, &notes.a3title, &notes.btitle, &notes.rightanswer, &notes.answercontent,
+                                &notes.analyse, &notes.note})
+        *column = column->mid(0, 3);
+    notes.usernoteid = QStringList{QStringLiteral("4294967297"), QStringLiteral("2147483648"), QStringLiteral("7,8")};
+    m_window->ShowUserNoteList();
+    m_service->setFault("DeleteUserNote", "false");
+    QTest::mouseClick(button(QStringLiteral("Button_UserNote0")), Qt::LeftButton);
+    QTest::mouseClick(button(QStringLiteral("Button_UserNote2")), Qt::LeftButton); // "7,8": refused here
+    QTest::mouseClick(button(QStringLiteral("Button5")), Qt::LeftButton);        // remove all
+    QCOMPARE(callsOf("DeleteUserNote"), (QList<QJsonArray>{QJsonArray{QStringLiteral("4294967297")},
+                                                          QJsonArray{QStringLiteral("4294967297,2147483648")}}));
+    QCOMPARE(m_messages.count(QStringLiteral("删除失败！")), 3);
+    // The editor saves under the id as it came.
+    m_service->clearFaults();
+    QTest::mouseClick(button(QStringLiteral("Button_Update_UserFav1")), Qt::LeftButton);
+    QVERIFY(control("TreeView_pop")->isVisible());
+    QTest::mouseClick(button(QStringLiteral("btn_Update_ok")), Qt::LeftButton);
+    QTRY_VERIFY(!callsOf("UpdateUserNote").isEmpty());
+    QCOMPARE(callsOf("UpdateUserNote").first().first().toString(), QStringLiteral("2147483648"));
 }
 
 QTEST_MAIN(TestCollectionsGui)
