@@ -118,7 +118,24 @@ void RunRequestAttempt(TClientModule1 &module, RequestState &state)
     // Any other name does nothing and completes.
 }
 
+int RetryPauseMs(const RequestTiming &timing, int attempt)
+{
+    qint64 pause = timing.firstRetryPauseMs;
+    for (int i = 0; i < attempt && pause < timing.maxRetryPauseMs; ++i)
+        pause *= 2;
+    return int(qMin<qint64>(pause, timing.maxRetryPauseMs));
+}
+
 namespace {
+
+// Sleeps in short slices, so that a shutdown ends the pause at once.
+void pause(const TClientModule1 &module, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!module.isShutDown() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(20), end - std::chrono::steady_clock::now()));
+}
 
 void runWorker(std::shared_ptr<TClientModule1> module, std::shared_ptr<RequestState> state,
                RequestTiming timing)
@@ -133,6 +150,8 @@ void runWorker(std::shared_ptr<TClientModule1> module, std::shared_ptr<RequestSt
             state->ThreadDataFlg.store(true, std::memory_order_release);
         } catch (const std::exception &) {
             state->ThreadDataFlg.store(false, std::memory_order_release);
+            if (attempt + 1 < timing.maxAttempts)
+                pause(*module, RetryPauseMs(timing, attempt));
             module->ReconnectAfterFailure(generation);
         }
     }

@@ -30,7 +30,15 @@ struct RequestTiming
     int ticksPerReconnect = 50; // a reconnect when the tick count exceeds this
     int maxReconnects = 10;     // the watcher stops when the count exceeds this
     int maxAttempts = 10;
+    // The pause after a failed attempt: doubling from the first to the
+    // largest, so that ten attempts span some seconds (a server restarted
+    // meanwhile is reached) rather than a few milliseconds.
+    int firstRetryPauseMs = 100;
+    int maxRetryPauseMs = 1000;
 };
+
+// The pause after the failed attempt number `attempt` (0 for the first).
+int RetryPauseMs(const RequestTiming &timing, int attempt);
 
 // What a request reads from the main window, taken when it starts.
 struct RequestInput

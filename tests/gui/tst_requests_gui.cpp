@@ -34,6 +34,7 @@ private Q_SLOTS:
     void closingEndsWaitWhileCallHangs();
     void waitEndsWhenWorkerGivesUp();
     void unreachableServerIsNotNoData();
+    void quickRestartIsSurvived();
     void noteCardsReuseSlots();
     void pageThatNeverLoadsGivesNavigationBack();
     void pageThatFailedIsTriedAgain();
@@ -64,6 +65,8 @@ void TestRequestsGui::init()
     RequestTiming fast;
     fast.tickMs = 10;
     fast.ticksPerReconnect = 20;
+    fast.firstRetryPauseMs = 1;
+    fast.maxRetryPauseMs = 4;
     m_window->setRequestTiming(fast);
     m_window->TestAppId = 10218;
     m_window->UserId = 1234;
@@ -238,6 +241,34 @@ void TestRequestsGui::unreachableServerIsNotNoData()
     QVERIFY(!control("pnl_wdbj_ljsb")->isVisible());
     QVERIFY(!m_window->UserNoteArr.testsid.isEmpty());
     QVERIFY(control("vrtscrlbx_UserNote")->isVisible());
+}
+
+// A server that was just killed and comes back a second and a half later:
+// the request's attempts, spaced out, reach it, and the page shows the list.
+void TestRequestsGui::quickRestartIsSurvived()
+{
+    m_window->setRequestTiming(RequestTiming()); // the program's timing
+    const int port = UnusedLoopbackPort();
+    m_window->clientModule()->setServer(QStringLiteral("127.0.0.1"), port);
+    m_window->clientModule()->ConnectAppServer();
+    std::unique_ptr<ServiceProcess> back;
+    QTimer::singleShot(1500, this, [&] {
+        back = std::make_unique<ServiceProcess>(QStringList{QStringLiteral("--port"), QString::number(port)});
+    });
+    bool flag = false;
+    QVERIFY(m_window->GetInterfaceData(flag, QStringLiteral("wdbj")));
+    QVERIFY(back && back->isRunning());
+    QVERIFY(!m_window->UserNoteArr.testsid.isEmpty());
+    QVERIFY(control("pnl_wdbj_ljsb")->isHidden());
+    // The pauses grow and stay short: some seconds for ten attempts.
+    RequestTiming timing;
+    int total = 0;
+    for (int attempt = 0; attempt < timing.maxAttempts - 1; ++attempt)
+        total += RetryPauseMs(timing, attempt);
+    QCOMPARE(RetryPauseMs(timing, 0), 100);
+    QCOMPARE(RetryPauseMs(timing, 3), 800);
+    QCOMPARE(RetryPauseMs(timing, 8), 1000);
+    QCOMPARE(total, 100 + 200 + 400 + 800 + 5 * 1000);
 }
 
 void TestRequestsGui::noteCardsReuseSlots()

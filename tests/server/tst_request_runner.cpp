@@ -17,6 +17,8 @@ RequestTiming fastTiming()
     RequestTiming t;
     t.tickMs = 10;
     t.ticksPerReconnect = 20;
+    t.firstRetryPauseMs = 1;
+    t.maxRetryPauseMs = 4;
     return t;
 }
 
