@@ -35,14 +35,19 @@ void SaveUserApp(const QString &file, const QString &section, const QString &tes
 
 UserApp LoadUserApp(const QString &file, const QString &section)
 {
+    // One read: the four keys belong to one write.
+    const QStringList v = Ini::readStrings(file, section,
+                                           {{QStringLiteral("TestAppId"), QString()},
+                                            {QStringLiteral("TestAppName"), QString()},
+                                            {QStringLiteral("TestAppEName"), QString()},
+                                            {QStringLiteral("TestNum"), QStringLiteral("0")}});
     UserApp app;
     bool ok = false;
-    const qint32 id =
-        Ini::readString(file, section, QStringLiteral("TestAppId"), QString()).toInt(&ok, 10);
+    const qint32 id = v[0].toInt(&ok, 10);
     app.testAppId = ok ? id : -1;
-    app.testAppName = Ini::readString(file, section, QStringLiteral("TestAppName"), QString());
-    app.testAppEName = Ini::readString(file, section, QStringLiteral("TestAppEName"), QString());
-    app.testNum = Ini::readString(file, section, QStringLiteral("TestNum"), QStringLiteral("0"));
+    app.testAppName = v[1];
+    app.testAppEName = v[2];
+    app.testNum = v[3];
     return app;
 }
 
@@ -74,11 +79,14 @@ void SaveLoginInfo(const QString &file, const QString &userName, const QString &
 
 LoginInfo LoadLoginInfo(const QString &file)
 {
+    const QStringList v = Ini::readStrings(file, kUserSection,
+                                           {{QStringLiteral("UserName"), QString()},
+                                            {QStringLiteral("PassWord"), QString()},
+                                            {QStringLiteral("isRemembe"), QStringLiteral("false")}});
     LoginInfo info;
-    info.userName = Ini::readString(file, kUserSection, QStringLiteral("UserName"), QString());
-    info.passWord = Ini::readString(file, kUserSection, QStringLiteral("PassWord"), QString());
-    info.isRemembe =
-        Ini::readString(file, kUserSection, QStringLiteral("isRemembe"), QStringLiteral("false"));
+    info.userName = v[0];
+    info.passWord = v[1];
+    info.isRemembe = v[2];
     return info;
 }
 

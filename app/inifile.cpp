@@ -1,5 +1,6 @@
 #include "inifile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -101,9 +102,21 @@ QString readText(const QString &path, bool *exists = nullptr, Encoding *encoding
     return text;
 }
 
+// A value as it must stand in the file to read back as it is: the reading
+// trims blanks and drops one pair of quotes around the value.
+QString protectedValue(const QString &value)
+{
+    const bool quoted = value.size() >= 2 &&
+                        ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
+                         (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))));
+    if (quoted || value != value.trimmed())
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
+
 void setKey(QStringList &lines, const QString &section, const QString &key, const QString &value)
 {
-    const QString entry = key + QLatin1Char('=') + value;
+    const QString entry = key + QLatin1Char('=') + protectedValue(value);
     qsizetype sectionLine = -1;
     qsizetype lastEntry = -1; // last non-blank line of the section
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -175,6 +188,26 @@ bool writeAll(int fd, const QByteArray &data)
         left -= n;
     }
     return true;
+}
+
+// The side files of `path`: "<file>.tmp<pid>".
+QString sideFilePattern(const QString &path)
+{
+    return QFileInfo(path).fileName() + QStringLiteral(".tmp*");
+}
+
+// Removes the side files writers that were killed left behind.  Called with
+// the lock held: no writer that is still alive has one then.
+void removeStaleSideFiles(const QString &path)
+{
+    const QFileInfo info(path);
+    QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList({sideFilePattern(path)}, QDir::Files | QDir::Hidden)) {
+        bool digits = false;
+        name.mid(info.fileName().size() + 4).toLongLong(&digits);
+        if (digits)
+            folder.remove(name);
+    }
 }
 
 // Writes the side file, flushes it to disk and renames it over the target.
@@ -264,11 +297,22 @@ QString readString(const QString &path, const QString &section, const QString &k
     return exists ? lookup(text, section, key, defaultValue) : defaultValue;
 }
 
+QStringList readStrings(const QString &path, const QString &section, const KeyValues &keysAndDefaults)
+{
+    bool exists = false;
+    const QString text = readText(path, &exists);
+    QStringList values;
+    for (const auto &[key, defaultValue] : keysAndDefaults)
+        values.append(exists ? lookup(text, section, key, defaultValue) : defaultValue);
+    return values;
+}
+
 void writeStrings(const QString &path, const QString &section, const KeyValues &values)
 {
     FileLock lock(path);
     if (!lock.held())
         throw IniWriteError(path);
+    removeStaleSideFiles(path);
     bool exists = false;
     Encoding encoding = Encoding::Utf8;
     const QString old = readText(path, &exists, &encoding);

@@ -8,7 +8,11 @@
 // Every call goes to the file at once.  A write replaces the file atomically
 // (side file, fsync, rename) while holding an advisory lock on "<file>.lock",
 // so a crash never leaves a half-written file and two writers never lose each
-// other's sections.  The file is created with mode 0600.
+// other's sections.  The file and its side files are created with mode 0600
+// (it holds a password); side files a killed writer left behind are removed
+// by the next write.  A value that the profile rules would change on the way
+// back (blanks at its ends, a pair of quotes around it) is written in one
+// more pair of quotes, which the reading drops again.
 
 #include <QList>
 #include <QPair>
@@ -39,6 +43,11 @@ QByteArray encodeProfile(const QString &text, Encoding encoding);
 
 QString readString(const QString &path, const QString &section, const QString &key,
                    const QString &defaultValue);
+
+// Several keys of one section from one read of the file, so that a write
+// by another process between them cannot mix two versions.  The values
+// come in the order of `keys`; a missing one reads as its default.
+QStringList readStrings(const QString &path, const QString &section, const KeyValues &keysAndDefaults);
 
 // Writes one key.  Throws IniWriteError.
 void writeString(const QString &path, const QString &section, const QString &key,

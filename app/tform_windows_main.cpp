@@ -131,10 +131,27 @@ void TForm_windows_main::FormShow()
     try {
         SaveExePath(appInfoFile(), QCoreApplication::applicationFilePath());
     } catch (const IniWriteError &) {
-        // A folder without write permission: the start goes on.
+        // A folder without write permission: the start goes on, and the
+        // user hears of it once the window stands on the screen.
+        SettingsNotSaved();
     }
     lyt_mnkc->hide();
     isFirst = true;
+}
+
+void TForm_windows_main::SettingsNotSaved()
+{
+    if (m_settingsWarned)
+        return;
+    m_settingsWarned = true;
+    const QString text = QStringLiteral("设置无法保存到 %1，登录信息和所选科目不会被记住。").arg(appInfoFile());
+    if (!isFirst) {
+        // The start sequence runs while the window stands above the screen;
+        // the message waits until it has been placed.
+        QTimer::singleShot(0, this, [this, text] { ShowMessage(text); });
+        return;
+    }
+    ShowMessage(text);
 }
 
 void TForm_windows_main::ShowStatusLine(const QString &testNum)

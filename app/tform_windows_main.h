@@ -162,6 +162,8 @@ public:
     void Button_close_popClick();
     void Timer_Hide_Form_pc_startTimer();
     void HideMoreMenu();
+    // Tells the user, once per run, that AppInfo.ini cannot be written.
+    void SettingsNotSaved();
 
     // The splash window that Timer_Hide_Form_pc_start hides and that closes
     // with this window.
@@ -463,6 +465,7 @@ private:
     QObject *m_rowClicks = nullptr;
     QObject *m_dragEnd = nullptr; // ends a window drag on any release
     std::shared_ptr<DownloadControl> m_download; // the update check's download
+    bool m_settingsWarned = false;
     // Per data page (navigation name): shown when its request gave up.
     QHash<QString, TUnreachableNotice *> m_unreachableNotices;
     QTreeWidget *tv_zjlx = nullptr;

@@ -83,6 +83,7 @@ void TForm_windows_main::SelectApp(QTreeWidgetItem *item)
                     TestAppEName, TestAppName);
     } catch (const IniWriteError &) {
         // Not remembered for the next sign-in; the subject is chosen all the same.
+        SettingsNotSaved();
     }
     TreeView_pop->hide();
     isNowUser = false;

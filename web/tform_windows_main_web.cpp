@@ -224,6 +224,7 @@ void TForm_windows_main::handleSignIn(const QString &address)
             SaveUserApp(file, section, QString::number(TestAppId), TestNum, TestAppEName, TestAppName);
         } catch (const IniWriteError &) {
             // The subject is only not remembered for the next sign-in.
+            SettingsNotSaved();
         }
         forgetPagesOfOthers();
         Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
@@ -255,8 +256,9 @@ void TForm_windows_main::chrmfmx_grzxJsdialog(TChromium *, const QString &messag
     try {
         SaveLoginInfo(appInfoFile(), credentials->userName, credentials->passWord,
                       credentials->remember);
+    } catch (const IniWriteError &) {
+        SettingsNotSaved(); // the stored credentials stay as they were
     } catch (const std::exception &) {
-        // A remember flag that is neither true nor false, or a file that
-        // cannot be written: the stored credentials stay as they were.
+        // A remember flag that is neither true nor false: nothing is stored.
     }
 }

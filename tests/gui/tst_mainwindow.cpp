@@ -3,6 +3,7 @@
 #include "appconfig.h"
 #include "tform_pc_start.h"
 #include "tform_windows_main.h"
+#include "tchromium.h"
 #include "timage.h"
 #include "translations.h"
 
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void navigationHoverAndPress();
     void closingEndsProgram();
     void qtTextsInChinese();
+    void unwritableSettingsToldOnce();
 
 private:
     template <class T = QWidget> T *control(const char *name)
@@ -386,6 +388,32 @@ void TestMainWindow::closingEndsProgram()
     QVERIFY(m_main->closing());
     QVERIFY(!m_main->isVisible());
     QCOMPARE(splashClosed.count(), 1);
+}
+
+// Settings that cannot be written are reported once, after the start has
+// placed the window; later refused writes say nothing more.
+void TestMainWindow::unwritableSettingsToldOnce()
+{
+    m_main.reset();
+    m_splash.reset();
+    const QString missing = QDir(m_dir->path()).filePath(QStringLiteral("no/such/folder"));
+    m_splash = std::make_unique<TForm_pc_start>();
+    m_main = std::make_unique<TForm_windows_main>();
+    QStringList messages;
+    bool placedWhenTold = false;
+    m_main->setMessageHook([&](const QString &text) {
+        messages << text;
+        placedWhenTold = m_main->y() >= 0;
+    });
+    m_main->setSettingsFolder(missing);
+    m_main->setSplash(m_splash.get());
+    m_splash->setMainWindow(m_main.get());
+    m_splash->show();
+    QTRY_COMPARE(messages.size(), 1);
+    QCOMPARE(messages.first(), QStringLiteral("设置无法保存到 %1/AppInfo.ini，登录信息和所选科目不会被记住。").arg(missing));
+    QVERIFY(placedWhenTold);
+    m_main->chrmfmx_grzxJsdialog(m_main->chrmfmx_grzx, QStringLiteral("u\np\ntrue")); // another refused write
+    QCOMPARE(messages.size(), 1);
 }
 
 // The client's message boxes and edit menus speak Chinese like the rest of

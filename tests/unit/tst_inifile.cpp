@@ -1,5 +1,6 @@
 #include "inifile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,6 +37,9 @@ private Q_SLOTS:
     void writeCreatesPrivateFile();
     void foreignFileKeepsEverything();
     void windowsAnsiFileKeepsItsEncoding();
+    void valuesReadBackExactly_data();
+    void valuesReadBackExactly();
+    void readsSeeOneWrite();
     void refusedWrite();
     void lineBreaksCannotPlantKeys();
     void killDuringWriteLeavesWholeFile();
@@ -227,6 +231,54 @@ void TestIniFile::killDuringWriteLeavesWholeFile()
         const QString pad = Ini::lookup(text, QStringLiteral("W"), QStringLiteral("Pad"), {});
         QCOMPARE(pad, QString(200000, QLatin1Char('0' + n % 10)));
     }
+    // Side files the killed writers left (each a copy with the password)
+    // are gone after the next write.
+    Ini::writeString(path, QStringLiteral("W"), QStringLiteral("After"), QStringLiteral("1"));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("killed.ini.tmp*")}, QDir::Files), QStringList());
+}
+
+void TestIniFile::valuesReadBackExactly_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "secret";
+    QTest::newRow("in double quotes") << "\"secret\"";
+    QTest::newRow("in single quotes") << "'secret'";
+    QTest::newRow("blanks around") << "  secret  ";
+    QTest::newRow("blank, then quotes") << " \"x\"";
+    QTest::newRow("one quote") << "\"";
+    QTest::newRow("two quotes") << "\"\"";
+    QTest::newRow("quote inside") << "a\"b";
+    QTest::newRow("empty") << "";
+}
+
+// A password with quotes or blanks at its ends comes back as it was typed.
+void TestIniFile::valuesReadBackExactly()
+{
+    QFETCH(QString, value);
+    const QString path = m_dir.filePath(QStringLiteral("exact.ini"));
+    Ini::writeString(path, QStringLiteral("User"), QStringLiteral("PassWord"), value);
+    QCOMPARE(Ini::readString(path, QStringLiteral("User"), QStringLiteral("PassWord"), QStringLiteral("<none>")), value);
+}
+
+// Keys read together come from one write, even while another process
+// writes the section over and over.
+void TestIniFile::readsSeeOneWrite()
+{
+    const QString path = m_dir.filePath(QStringLiteral("together.ini"));
+    QProcess writer;
+    writer.start(QStringLiteral(INI_WRITER), {path, QStringLiteral("W"), QStringLiteral("100000"), QStringLiteral("2000")});
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(writer.waitForReadyRead(10000));
+    for (int i = 0; i < 300; ++i) {
+        const QStringList v = Ini::readStrings(path, QStringLiteral("W"),
+                                               {{QStringLiteral("Value"), QString()}, {QStringLiteral("Pad"), QString()}});
+        bool ok = false;
+        const int n = v[0].toInt(&ok);
+        QVERIFY(ok);
+        QCOMPARE(v[1], QString(2000, QLatin1Char('0' + n % 10)));
+    }
+    writer.kill();
+    writer.waitForFinished();
 }
 
 void TestIniFile::concurrentWritersKeepBothSections()
