@@ -3,6 +3,7 @@
 #include "inifile.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cmath>
 
@@ -21,6 +22,19 @@ RememberTextError::RememberTextError(const QString &text)
 QString AppInfoPath(const QString &folder)
 {
     return QDir(folder).filePath(QStringLiteral("AppInfo.ini"));
+}
+
+QString SettingsFolder(const QString &programFolder, const QString &configFolder)
+{
+    // Tried with a real file: access() says yes to root everywhere, and a
+    // read-only mount says yes to nobody.
+    QFile probe(QDir(programFolder).filePath(QStringLiteral(".quillmoor-write-probe")));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        return programFolder;
+    }
+    QDir().mkpath(configFolder);
+    return configFolder;
 }
 
 void SaveUserApp(const QString &file, const QString &section, const QString &testAppId,

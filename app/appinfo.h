@@ -32,6 +32,11 @@ struct LoginInfo
 // The settings file's path for a client whose executable lives in `folder`.
 QString AppInfoPath(const QString &folder);
 
+// The folder of AppInfo.ini: the program's own folder when it can be
+// written (a program unpacked into a folder keeps its settings with it),
+// otherwise the user's configuration folder (an installed program).
+QString SettingsFolder(const QString &programFolder, const QString &configFolder);
+
 void SaveUserApp(const QString &file, const QString &section, const QString &testAppId,
                  const QString &testNum, const QString &testAppEName, const QString &testAppName);
 UserApp LoadUserApp(const QString &file, const QString &section);

@@ -1,4 +1,5 @@
 #include "appconfig.h"
+#include "appinfo.h"
 #include "commandline.h"
 #include "fonts.h"
 #include "tclientmodule1.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -20,6 +22,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
     QApplication::setApplicationDisplayName(AppConfig::ProductName);
     QApplication::setApplicationVersion(AppConfig::AppVersion);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/logo.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmoor"));
 
     const CommandLine options = ParseCommandLine(QApplication::arguments());
     if (!options.error.isEmpty()) {
@@ -46,8 +50,11 @@ int main(int argc, char *argv[])
         ClientModule1->setRestServer(options.serverHost, options.serverPort, options.restHttps, options.restPath);
     Form_windows_main.setClientModule(ClientModule1);
     Form_windows_main.setSplash(&Form_pc_start);
-    if (!options.settingsDir.isEmpty())
-        Form_windows_main.setSettingsFolder(options.settingsDir);
+    Form_windows_main.setSettingsFolder(
+        !options.settingsDir.isEmpty()
+            ? options.settingsDir
+            : SettingsFolder(QCoreApplication::applicationDirPath(),
+                             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
     Form_pc_start.setMainWindow(&Form_windows_main);
     Form_pc_start.setLeftoverFolders(
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),

@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 class TestAppInfo : public QObject
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void userAppDefaultsAndBadId_data();
     void userAppDefaultsAndBadId();
     void twoUsersTwoSections();
+    void settingsFolderFollowsWritability();
     void exePathKeepsOtherSections();
     void refusedWriteNamesTheFile();
 
@@ -150,6 +153,20 @@ void TestAppInfo::refusedWriteNamesTheFile()
     } catch (const IniWriteError &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Unable to write to ") + file);
     }
+}
+
+// Beside the program when its folder can be written, else the user's
+// configuration folder (created); tried with a real file, as root too.
+void TestAppInfo::settingsFolderFollowsWritability()
+{
+    QTemporaryDir program;
+    QTemporaryDir home;
+    const QString config = QDir(home.path()).filePath(QStringLiteral("config/Quillmoor"));
+    QCOMPARE(SettingsFolder(program.path(), config), program.path());
+    QVERIFY(QDir(program.path()).isEmpty()); // the probe is gone
+    QCOMPARE(SettingsFolder(QStringLiteral("/proc"), config), config); // read-only even for root
+    QVERIFY(QFileInfo(config).isDir());
+    QCOMPARE(SettingsFolder(program.filePath(QStringLiteral("no/such")), config), config);
 }
 
 QTEST_GUILESS_MAIN(TestAppInfo)
