@@ -3,6 +3,7 @@
 
 #include "appconfig.h"
 #include "fonts.h"
+#include "messagebox.h"
 #include "tanindicator.h"
 #include "tform_windows_main.h"
 #include "tchromium.h"
@@ -11,7 +12,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -410,5 +410,5 @@ void TForm_windows_main::ShowMessage(const QString &text)
         m_messageHook(text);
         return;
     }
-    QMessageBox::information(this, AppConfig::ProductName, text);
+    ShowClientMessage(this, MessageKind::Information, AppConfig::ProductName, text);
 }

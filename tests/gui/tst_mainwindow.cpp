@@ -1,6 +1,7 @@
 // The real splash and main window on the offscreen platform.
 
 #include "appconfig.h"
+#include "messagebox.h"
 #include "tform_pc_start.h"
 #include "tform_windows_main.h"
 #include "tchromium.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void closingEndsProgram();
     void qtTextsInChinese();
     void unwritableSettingsToldOnce();
+    void messageBoxesInTheClientsLook();
 
 private:
     template <class T = QWidget> T *control(const char *name)
@@ -427,6 +429,38 @@ void TestMainWindow::qtTextsInChinese()
                          QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(question.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
     QCOMPARE(question.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
+}
+
+// The window's boxes: the same texts, Chinese buttons and modality, in the
+// client's look; answered here with the keyboard.
+void TestMainWindow::messageBoxesInTheClientsLook()
+{
+    QVERIFY(InstallChineseTranslations());
+    QStringList seen;
+    auto answerWith = [&](Qt::Key key) {
+        QTimer::singleShot(0, this, [&, key] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->objectName(), QStringLiteral("ClientMessageBox"));
+            QVERIFY(box->styleSheet().contains(QStringLiteral("#328BE5")));
+            for (QAbstractButton *b : box->buttons())
+                seen << b->text();
+            seen << box->text();
+            QTest::keyClick(box, key);
+        });
+    };
+    answerWith(Qt::Key_Return);
+    m_main->ShowMessage(QStringLiteral("删除失败！"));
+    QCOMPARE(seen, (QStringList{QStringLiteral("确定"), QStringLiteral("删除失败！")}));
+    seen.clear();
+    answerWith(Qt::Key_Return); // 是 is the default
+    QVERIFY(ShowClientMessage(m_main.get(), MessageKind::Question, AppConfig::ProductName,
+                              QStringLiteral("发现新版本，是否升级到新版本？")));
+    QVERIFY(seen.contains(QStringLiteral("是(&Y)")) && seen.contains(QStringLiteral("否(&N)")));
+    answerWith(Qt::Key_Escape);
+    QVERIFY(!ShowClientMessage(m_main.get(), MessageKind::Question, AppConfig::ProductName,
+                               QStringLiteral("发现新版本，是否升级到新版本？")));
 }
 
 QTEST_MAIN(TestMainWindow)
