@@ -339,6 +339,11 @@ void TForm_windows_main::Timer_Hide_Form_pc_startTimer()
 
 bool TForm_windows_main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == TreeView_pop) {
+        if (event->type() == QEvent::Show)
+            overlayShown();
+        return false;
+    }
     auto *item = qobject_cast<QLabel *>(watched);
     const bool isMenuItem = item && item->parentWidget() == ListBox_menu;
     switch (event->type()) {

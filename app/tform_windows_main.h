@@ -298,12 +298,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildFrame();
     void buildTitleBar();
     void buildPages();
     void buildPopup();
+    void buildKeyboard();
+    void overlayShown();
     void buildAboutPage(QWidget *page);
     void buildMoreMenu();
     void layoutFrame();

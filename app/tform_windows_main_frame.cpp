@@ -167,6 +167,7 @@ void TForm_windows_main::buildFrame()
     m_pageLoadLimit->setInterval(30000);
     connect(m_pageLoadLimit, &QTimer::timeout, this, &TForm_windows_main::pageLoadLimitReached);
 
+    buildKeyboard();
     setGeometry(0, -1000, kDesignWidth, kDesignHeight);
 }
 

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void practiseSearchResults();
     void cardListOpensAtTop();
     void idsGoBackAsTheyCame();
+    void pagesByKeyboard();
 
 private:
     // Fetches a page's list from the service and shows its cards.
@@ -686,6 +687,44 @@ void TestCollectionsGui::idsGoBackAsTheyCame()
     QTest::mouseClick(button(QStringLiteral("btn_Update_ok")), Qt::LeftButton);
     QTRY_VERIFY(!callsOf("UpdateUserNote").isEmpty());
     QCOMPARE(callsOf("UpdateUserNote").first().first().toString(), QStringLiteral("2147483648"));
+}
+
+// Pages by the keyboard: Ctrl+<n> in strip order, an entry focused and
+// activated with Enter, the note editor saved with Ctrl+Enter while Enter
+// stays a line break.
+void TestCollectionsGui::pagesByKeyboard()
+{
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+    QTest::keyClick(m_window.get(), Qt::Key_6, Qt::ControlModifier);
+    QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_wdbj"));
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QTest::keyClick(m_window.get(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_stcz"));
+
+    QWidget *favourites = control("Layout_wdsc");
+    favourites->setFocus(Qt::TabFocusReason);
+    QVERIFY(favourites->hasFocus());
+    QTest::keyClick(favourites, Qt::Key_Return);
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_wdsc"));
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+
+    QTest::keyClick(m_window.get(), Qt::Key_6, Qt::ControlModifier);
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QTest::mouseClick(button(QStringLiteral("Button_Update_UserFav0")), Qt::LeftButton);
+    QWidget *editor = control("mmo_UpdateNote");
+    QTRY_VERIFY(editor->hasFocus());
+    // The page shortcuts are off while the overlay shows.
+    QTest::keyClick(editor, Qt::Key_7, Qt::ControlModifier);
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_wdbj"));
+    m_service->clearLog();
+    QTest::keyClicks(editor, QStringLiteral("ab"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("cd"));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(!callsOf("UpdateUserNote").isEmpty());
+    QVERIFY(callsOf("UpdateUserNote").first().at(1).toString().endsWith(QStringLiteral("ab\ncd")));
+    QTRY_VERIFY(!control("TreeView_pop")->isVisible());
 }
 
 QTEST_MAIN(TestCollectionsGui)

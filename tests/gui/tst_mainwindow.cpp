@@ -43,6 +43,7 @@ private Q_SLOTS:
     void qtTextsInChinese();
     void unwritableSettingsToldOnce();
     void messageBoxesInTheClientsLook();
+    void overlayIsADialogForTheKeyboard();
 
 private:
     template <class T = QWidget> T *control(const char *name)
@@ -461,6 +462,32 @@ void TestMainWindow::messageBoxesInTheClientsLook()
     answerWith(Qt::Key_Escape);
     QVERIFY(!ShowClientMessage(m_main.get(), MessageKind::Question, AppConfig::ProductName,
                                QStringLiteral("发现新版本，是否升级到新版本？")));
+}
+
+// The about page by the keyboard: the overlay takes the focus, Tab stays
+// in it, Escape closes it like its close button; the entries name their
+// shortcuts.
+void TestMainWindow::overlayIsADialogForTheKeyboard()
+{
+    m_main->activateWindow();
+    QTRY_VERIFY(m_main->isActiveWindow());
+    QTest::mouseClick(control("Image_More"), Qt::LeftButton);
+    clickMenuItem("ListBoxItem3");
+    QWidget *overlay = control("TreeView_pop");
+    QVERIFY(overlay->isVisible());
+    QVERIFY(overlay->isAncestorOf(QApplication::focusWidget()));
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(overlay->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!overlay->isVisible());
+
+    QCOMPARE(control("Image_home")->toolTip(), QStringLiteral("首页 (Ctrl+1)"));
+    QCOMPARE(control("Label_stcz")->toolTip(), QStringLiteral("试题查找 (Ctrl+0)"));
+    QCOMPARE(control("Layout_grzx")->toolTip(), QStringLiteral("个人中心 (Ctrl+-)"));
+    QCOMPARE(control("Layout_grzx")->focusPolicy(), Qt::TabFocus);
 }
 
 QTEST_MAIN(TestMainWindow)
