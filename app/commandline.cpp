@@ -82,7 +82,8 @@ QString CommandLineHelp()
         "  --server-rest URL     application server, REST protocol instead, for example\n"
         "                        https://example.com:8080/api (the calls go to URL/datasnap/rest/...)\n"
         "  --web-base URL        base address of the web site, ending in /\n"
-        "  --settings-dir DIR    folder of AppInfo.ini (default: the executable's folder)\n"
+        "  --settings-dir DIR    folder of AppInfo.ini (default: the executable's folder when it\n"
+        "                        can be written, else ~/.config/Quillmoor)\n"
         "  --help                show this text\n"
         "  --version             show the version\n");
 }
