@@ -4,6 +4,7 @@
 //
 //   build/release/bench/bench_requests [rounds]
 
+#include "benchdata.h"
 #include "data_structure.h"
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
@@ -30,32 +31,10 @@ Figures figures(std::vector<double> ms)
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))]};
 }
 
-template <class F> std::vector<double> measure(int rounds, F &&f)
-{
-    std::vector<double> out;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        out.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return out;
-}
-
 void decodeBenchmark()
 {
     TUserInfoObject big;
-    const QString text = QStringLiteral("青霉素类药物最常见的不良反应是过敏反应，严重者可发生过敏性休克。");
-    auto addRow = [&big, &text](int i) {
-        for (QStringList *c : {&big.testsid, &big.usernoteid, &big.userfavid, &big.UserTestLogid})
-            c->append(QString::number(100000 + i));
-        for (QStringList *c : {&big.note, &big.title, &big.analyse, &big.answercontent})
-            c->append(text);
-        for (QStringList *c : {&big.notetime, &big.favtime, &big.comefrom, &big.logtime, &big.st,
-                               &big.sr, &big.sb, &big.cp, &big.a3title, &big.btitle,
-                               &big.rightanswer, &big.testtype})
-            c->append(QStringLiteral("A1test"));
-    };
+    auto addRow = [&big](int i) { AddNoteRows(big, i, 1); };
     addRow(0);
     big.msg = QStringLiteral("ok");
     const qsizetype oneRow = ObjectToJson(big).size();

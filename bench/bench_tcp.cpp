@@ -7,6 +7,7 @@
 //
 //   build/dev/bench/bench_tcp [rounds]
 
+#include "benchdata.h"
 #include "data_structure.h"
 #include "dswire.h"
 #include "serviceprocess.h"
@@ -39,19 +40,6 @@ double percentile99(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(v.size() * 0.99))];
-}
-
-template <class F> std::vector<double> measure(int rounds, F &&f)
-{
-    std::vector<double> out;
-    out.reserve(size_t(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        out.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return out;
 }
 
 // A connection that sends bytes and reads the known number of answer bytes.
@@ -144,20 +132,9 @@ void callLatency(const ServiceProcess &service, int rounds)
 QByteArray bigNotesJson()
 {
     TUserInfoObject big;
-    const QString text = QStringLiteral("青霉素类药物最常见的不良反应是过敏反应，严重者可发生过敏性休克。");
-    auto addRow = [&big, &text](int i) {
-        for (QStringList *c : {&big.testsid, &big.usernoteid, &big.userfavid, &big.UserTestLogid})
-            c->append(QString::number(100000 + i));
-        for (QStringList *c : {&big.note, &big.title, &big.analyse, &big.answercontent})
-            c->append(text);
-        for (QStringList *c : {&big.notetime, &big.favtime, &big.comefrom, &big.logtime, &big.st, &big.sr, &big.sb,
-                               &big.cp, &big.a3title, &big.btitle, &big.rightanswer, &big.testtype})
-            c->append(QStringLiteral("A1test"));
-    };
     big.msg = QStringLiteral("ok");
     for (int i = 0; DSWire::asciiJson(ObjectToJson(big)).size() < 5 * 1024 * 1024; i += 500)
-        for (int k = 0; k < 500; ++k)
-            addRow(i + k);
+        AddNoteRows(big, i, 500);
     return DSWire::asciiJson(ObjectToJson(big));
 }
 
@@ -185,11 +162,7 @@ void decode5MB()
             const QString key = r.readString();
             r.expect(':');
             if (key == QLatin1String("data")) {
-                r.expect('[');
-                const qint64 n = r.readInteger();
-                r.expect(',');
-                out = r.readRaw(n);
-                r.expect(']');
+                out = DSWire::readDataValue(r);
             } else {
                 r.skipValue();
             }

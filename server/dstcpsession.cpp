@@ -287,11 +287,7 @@ QJsonValue DSTcpSession::exchange(const QString &className, const QString &metho
             const QString key = r.readString();
             r.expect(':');
             if (key == QLatin1String("data")) {
-                r.expect('[');
-                const qint64 n = r.readInteger();
-                r.expect(',');
-                out = r.readRaw(n);
-                r.expect(']');
+                out = DSWire::readDataValue(r);
                 hasData = true;
             } else {
                 r.skipValue();

@@ -538,12 +538,7 @@ void StreamReader::skipValue(int depth)
             const QString key = readString();
             expect(':');
             if ((key == QLatin1String("data") || key == QLatin1String("metadata")) && peek() == '[') {
-                // [N,<N raw bytes>]
-                expect('[');
-                const qint64 n = readInteger();
-                expect(',');
-                readRaw(n);
-                expect(']');
+                readDataValue(*this); // [N,<N raw bytes>]
             } else {
                 skipValue(depth + 1);
             }
@@ -585,6 +580,16 @@ void StreamReader::compact()
 {
     m_buffer.remove(0, m_pos);
     m_pos = 0;
+}
+
+QByteArray readDataValue(StreamReader &reader)
+{
+    reader.expect('[');
+    const qint64 n = reader.readInteger();
+    reader.expect(',');
+    QByteArray bytes = reader.readRaw(n);
+    reader.expect(']');
+    return bytes;
 }
 
 QString readErrorBody(StreamReader &reader)

@@ -148,6 +148,10 @@ private:
     qsizetype m_pos = 0;
 };
 
+// Reads the value of a "data" key, [N,<N raw bytes>], and returns the bytes
+// (a parameter row).
+QByteArray readDataValue(StreamReader &reader);
+
 // Reads an error object after "{"error": has been consumed, up to its
 // inner "}" (the reply is one closing brace short), and returns the message
 // as "<name> <code>: <message>".

@@ -109,6 +109,28 @@ private:
     std::atomic<qint64> m_sent{0};
 };
 
+// A window whose update check asks `service` and downloads into a folder of
+// its own; messages and questions are collected, every question is No.
+struct UpdateRig
+{
+    explicit UpdateRig(const ServiceProcess &service)
+    {
+        module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
+        module->ConnectAppServer();
+        window.setClientModule(module);
+        window.setAppDataFolder(appData.path());
+        window.setMessageHook([this](const QString &text) { messages << text; });
+        window.setQuestionHook([this](const QString &) { return ++questions, false; });
+    }
+    ~UpdateRig() { module->shutdown(); }
+
+    QTemporaryDir appData;
+    TForm_windows_main window;
+    std::shared_ptr<TClientModule1> module = std::make_shared<TClientModule1>();
+    QStringList messages;
+    int questions = 0;
+};
+
 } // namespace
 
 class TestUpdate : public QObject
@@ -226,24 +248,13 @@ void TestUpdate::hostileLengthIsAFailedDownload()
     QFETCH(int, mode);
     HostileHttp hostile{HostileHttp::Mode(mode)};
     ServiceProcess service({QStringLiteral("--update-url"), hostile.url()});
-    QTemporaryDir appData;
-    TForm_windows_main window;
-    auto module = std::make_shared<TClientModule1>();
-    module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
-    module->ConnectAppServer();
-    window.setClientModule(module);
-    window.setAppDataFolder(appData.path());
-    QStringList messages;
-    int questions = 0;
-    window.setMessageHook([&](const QString &text) { messages << text; });
-    window.setQuestionHook([&](const QString &) { return ++questions, false; });
-    QSignalSpy done(&window, &TForm_windows_main::updateCheckDone);
-    window.tmrUpDateTimer();
+    UpdateRig rig(service);
+    QSignalSpy done(&rig.window, &TForm_windows_main::updateCheckDone);
+    rig.window.tmrUpDateTimer();
     QVERIFY(done.wait(20000));
-    QCOMPARE(messages, QStringList{QStringLiteral("下载更新失败：文件不完整")});
-    QCOMPARE(questions, 0);
-    QVERIFY(QDir(appData.path()).isEmpty());
-    module->shutdown();
+    QCOMPARE(rig.messages, QStringList{QStringLiteral("下载更新失败：文件不完整")});
+    QCOMPARE(rig.questions, 0);
+    QVERIFY(QDir(rig.appData.path()).isEmpty());
 }
 
 // Closing the window while the updater trickles in ends the download at
@@ -252,27 +263,18 @@ void TestUpdate::closingCancelsTricklingDownload()
 {
     HostileHttp trickle(HostileHttp::Trickle);
     ServiceProcess service({QStringLiteral("--update-url"), trickle.url()});
-    QTemporaryDir appData;
-    TForm_windows_main window;
-    auto module = std::make_shared<TClientModule1>();
-    module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
-    module->ConnectAppServer();
-    window.setClientModule(module);
-    window.setAppDataFolder(appData.path());
-    QStringList messages;
-    window.setMessageHook([&](const QString &text) { messages << text; });
-    window.show();
-    QSignalSpy done(&window, &TForm_windows_main::updateCheckDone);
-    window.tmrUpDateTimer();
+    UpdateRig rig(service);
+    rig.window.show();
+    QSignalSpy done(&rig.window, &TForm_windows_main::updateCheckDone);
+    rig.window.tmrUpDateTimer();
     QTRY_VERIFY(trickle.sent() > 60); // the headers and some bytes are out
     QElapsedTimer clock;
     clock.start();
-    window.close();
+    rig.window.close();
     QVERIFY(done.wait(10000));
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(messages.isEmpty());
-    QVERIFY(QDir(appData.path()).isEmpty()); // no side file left
-    module->shutdown();
+    QVERIFY(rig.messages.isEmpty());
+    QVERIFY(QDir(rig.appData.path()).isEmpty()); // no side file left
 }
 
 // The size limit and the deadline end a download with their message; the

@@ -45,11 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     const QString element = r.readString();
                     r.expect(':');
                     if (element == QLatin1String("data")) {
-                        r.expect('[');
-                        const qint64 n = r.readInteger();
-                        r.expect(',');
-                        const QByteArray row = r.readRaw(n);
-                        r.expect(']');
+                        const QByteArray row = DSWire::readDataValue(r);
                         qsizetype at = 0;
                         DSWire::fieldValue(DSWire::readField(row, at, first));
                         DSWire::fieldValue(DSWire::readField(row, at, last));

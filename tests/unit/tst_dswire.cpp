@@ -47,11 +47,7 @@ QString readReply(const QByteArray &bytes, const QList<int> &types, qsizetype ch
         const QString element = r.readString();
         r.expect(':');
         if (element == QLatin1String("data")) {
-            r.expect('[');
-            const qint64 n = r.readInteger();
-            r.expect(',');
-            const QByteArray row = r.readRaw(n);
-            r.expect(']');
+            const QByteArray row = DSWire::readDataValue(r);
             qsizetype pos = 0;
             for (int type : types) {
                 const QJsonValue v = DSWire::fieldValue(DSWire::readField(row, pos, type));

@@ -357,11 +357,7 @@ bool TcpAppServer::Connection::execute()
         const QString key = m_reader.readString();
         m_reader.expect(':');
         if (key == QLatin1String("data")) {
-            m_reader.expect('[');
-            const qint64 n = m_reader.readInteger();
-            m_reader.expect(',');
-            row = m_reader.readRaw(n);
-            m_reader.expect(']');
+            row = DSWire::readDataValue(m_reader);
         } else {
             m_reader.skipValue();
         }
