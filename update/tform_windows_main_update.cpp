@@ -1,12 +1,12 @@
 // The once-per-run update check and the hand-off to the updater.
 
 #include "appconfig.h"
+#include "messagebox.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
 #include "updatecheck.h"
 
 #include <QFutureWatcher>
-#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -64,9 +64,7 @@ void TForm_windows_main::promptForUpdate()
 {
     const QString text = QStringLiteral("发现新版本，是否升级到新版本？");
     const bool yes = m_questionHook ? m_questionHook(text)
-                                    : QMessageBox::question(this, AppConfig::ProductName, text,
-                                                            QMessageBox::Yes | QMessageBox::No) ==
-                                          QMessageBox::Yes;
+                                    : ShowClientMessage(this, MessageKind::Question, AppConfig::ProductName, text);
     if (!yes)
         return;
     // The updater starts in the client's folder; the client stays open.
@@ -79,5 +77,5 @@ void TForm_windows_main::ShowError(const QString &text)
         m_messageHook(text);
         return;
     }
-    QMessageBox::critical(this, AppConfig::ProductName, text);
+    ShowClientMessage(this, MessageKind::Error, AppConfig::ProductName, text);
 }
