@@ -292,9 +292,7 @@ QString applyWrites(const QString &text, const QString &section, const KeyValues
 QString readString(const QString &path, const QString &section, const QString &key,
                    const QString &defaultValue)
 {
-    bool exists = false;
-    const QString text = readText(path, &exists);
-    return exists ? lookup(text, section, key, defaultValue) : defaultValue;
+    return readStrings(path, section, {{key, defaultValue}}).first();
 }
 
 QStringList readStrings(const QString &path, const QString &section, const KeyValues &keysAndDefaults)

@@ -114,9 +114,10 @@ bool TForm_windows_main::focusNextPrevChild(bool next)
 // The overlay takes the focus when it shows, away from the page behind it.
 void TForm_windows_main::overlayShown()
 {
-    QWidget *target = mmo_UpdateNote->isVisibleTo(TreeView_pop) ? static_cast<QWidget *>(mmo_UpdateNote)
-                                                                  : static_cast<QWidget *>(Button_close_pop);
-    if (TreeView_app->isVisibleTo(TreeView_pop))
-        target = TreeView_app;
-    target->setFocus(Qt::OtherFocusReason);
+    for (QWidget *target : {static_cast<QWidget *>(TreeView_app), static_cast<QWidget *>(mmo_UpdateNote),
+                            static_cast<QWidget *>(Button_close_pop)})
+        if (target->isVisibleTo(TreeView_pop)) {
+            target->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }

@@ -27,11 +27,11 @@ TUnreachableNotice::TUnreachableNotice(const QString &navName, QWidget *page)
     hint->setFont(DesignFont(14));
     hint->setStyleSheet(QStringLiteral("color: #8A96A3;"));
     hint->setAlignment(Qt::AlignCenter);
-    m_retry = new QPushButton(QStringLiteral("重试"), this);
-    m_retry->setObjectName(QStringLiteral("btn_") + navName + QStringLiteral("_ljsb"));
-    m_retry->setCursor(Qt::PointingHandCursor);
-    m_retry->setFixedSize(120, 34);
-    m_retry->setStyleSheet(QStringLiteral(
+    auto *retry = new QPushButton(QStringLiteral("重试"), this);
+    retry->setObjectName(QStringLiteral("btn_") + navName + QStringLiteral("_ljsb"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setFixedSize(120, 34);
+    retry->setStyleSheet(QStringLiteral(
         "QPushButton { background: #328BE5; color: white; border: none; border-radius: 4px; font-size: 15px; }"
         " QPushButton:hover { background: #2A78C8; } QPushButton:focus { outline: none; border: 2px solid #1B5A99; }"));
     auto *layout = new QVBoxLayout(this);
@@ -39,10 +39,10 @@ TUnreachableNotice::TUnreachableNotice(const QString &navName, QWidget *page)
     layout->setSpacing(10);
     layout->addWidget(title);
     layout->addWidget(hint);
-    layout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    layout->addWidget(retry, 0, Qt::AlignHCenter);
     resize(kWidth, kHeight);
     hide();
-    connect(m_retry, &QPushButton::clicked, this, [this] { Q_EMIT retryClicked(m_navName); });
+    connect(retry, &QPushButton::clicked, this, [this] { Q_EMIT retryClicked(m_navName); });
 }
 
 void TUnreachableNotice::placeInPage()

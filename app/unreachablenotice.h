@@ -6,9 +6,6 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-
 class TUnreachableNotice : public QWidget
 {
     Q_OBJECT
@@ -16,9 +13,6 @@ public:
     // `navName` is the page's navigation name ("wdbj", "stcz", ...); the
     // controls are named "pnl_", "lbl_" and "btn_" + navName + "_ljsb".
     TUnreachableNotice(const QString &navName, QWidget *page);
-
-    QString navName() const { return m_navName; }
-    QPushButton *retryButton() const { return m_retry; }
 
     // Centres the notice in its page.
     void placeInPage();
@@ -28,5 +22,4 @@ Q_SIGNALS:
 
 private:
     QString m_navName;
-    QPushButton *m_retry;
 };

@@ -134,8 +134,7 @@ void DSTcpSession::handshake(qint64 deadline)
                                            "which this client does not support"));
     if (header[0] != DSWire::kFilterData)
         throw DataSnapError(QStringLiteral("unexpected handshake answer %1").arg(QString::fromLatin1(answer.toHex(' '))));
-    const qint64 length = (qint64(quint8(header[1])) << 24) | (quint8(header[2]) << 16) |
-                          (quint8(header[3]) << 8) | quint8(header[4]);
+    const qint64 length = DSWire::frameLength(header);
     if (length <= 0 || length > kMaxFilterList)
         throw DataSnapError(QStringLiteral("the server's filter list of %1 bytes is not acceptable").arg(length));
     QByteArray list(length, Qt::Uninitialized);
@@ -194,7 +193,6 @@ const DSTcpSession::Command &DSTcpSession::prepared(const QString &text)
         return *it;
     send("{\"method\":\"prepare\",\"params\":[-1,false," + DSWire::quoted(QStringLiteral("DataSnap.ServerMethod")) +
          ',' + DSWire::quoted(text) + "]}");
-    ++m_preparesSent;
     Command command;
     readReply([&](DSWire::StreamReader &r) {
         // {"handle":[H]},{"fields":[...]},{"parameters":[n,[...],...]} in any order.
@@ -364,8 +362,7 @@ void DSTcpSession::receive(QByteArray &buffer)
     readExact(header, 5, m_deadline);
     if (header[0] != DSWire::kFilterData)
         throw DataSnapError(QStringLiteral("malformed reply: a filtered frame without its header"));
-    const qint64 length = (qint64(quint8(header[1])) << 24) | (quint8(header[2]) << 16) |
-                          (quint8(header[3]) << 8) | quint8(header[4]);
+    const qint64 length = DSWire::frameLength(header);
     if (length > DSWire::kMaxBlock)
         throw DataSnapError(QStringLiteral("a filtered frame of %1 bytes is over the limit").arg(length));
     QByteArray payload(length, Qt::Uninitialized);
@@ -390,17 +387,14 @@ void DSTcpSession::writeAll(const QByteArray &data, qint64 deadline)
     }
 }
 
-void DSTcpSession::readSome(QByteArray &buffer, qint64 deadline)
+qint64 DSTcpSession::receiveSome(char *out, qint64 max, qint64 deadline)
 {
-    char chunk[64 * 1024];
     for (;;) {
         if (isClosed())
             throw DataSnapError(QStringLiteral("the connection was closed during the call"));
-        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
-        if (n > 0) {
-            buffer.append(chunk, n);
-            return;
-        }
+        const ssize_t n = ::recv(m_fd, out, size_t(max), 0);
+        if (n > 0)
+            return n;
         if (n == 0)
             throw DataSnapError(QStringLiteral("read error: the server closed the connection"));
         if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -410,23 +404,16 @@ void DSTcpSession::readSome(QByteArray &buffer, qint64 deadline)
     }
 }
 
+void DSTcpSession::readSome(QByteArray &buffer, qint64 deadline)
+{
+    char chunk[64 * 1024];
+    buffer.append(chunk, receiveSome(chunk, sizeof chunk, deadline));
+}
+
 void DSTcpSession::readExact(char *out, qint64 n, qint64 deadline)
 {
-    qint64 done = 0;
-    while (done < n) {
-        if (isClosed())
-            throw DataSnapError(QStringLiteral("the connection was closed during the call"));
-        const ssize_t got = ::recv(m_fd, out + done, size_t(n - done), 0);
-        if (got > 0) {
-            done += got;
-        } else if (got == 0) {
-            throw DataSnapError(QStringLiteral("read error: the server closed the connection"));
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            waitFor(m_fd, POLLIN, deadline, "reading the reply");
-        } else if (errno != EINTR) {
-            throw DataSnapError(QStringLiteral("read error: %1").arg(systemError(errno)));
-        }
-    }
+    for (qint64 done = 0; done < n;)
+        done += receiveSome(out + done, n - done, deadline);
 }
 
 void DSTcpSession::close()
@@ -457,8 +444,3 @@ void DSTcpSession::close()
     ::shutdown(m_fd, SHUT_RDWR);
 }
 
-int DSTcpSession::preparesSent() const
-{
-    std::lock_guard lock(m_callMutex);
-    return m_preparesSent;
-}

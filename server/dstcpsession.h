@@ -30,8 +30,6 @@ public:
     // A server's error reply leaves it usable.
     void close() override;
 
-    // "prepare" messages sent on this connection (tests watch them).
-    int preparesSent() const;
     // The transport filter in use ("" or "ZLibCompression").
     QString filter() const { return m_filter; }
 
@@ -51,6 +49,7 @@ private:
 
     // Low-level I/O against a deadline (ms since the epoch).
     void writeAll(const QByteArray &data, qint64 deadline);
+    qint64 receiveSome(char *out, qint64 max, qint64 deadline); // at least one byte
     void readExact(char *out, qint64 n, qint64 deadline);
     void readSome(QByteArray &buffer, qint64 deadline);
     // One message out, through the filter when one is in use.
@@ -74,6 +73,5 @@ private:
     bool m_midExchange = false;
     DSWire::StreamReader m_reader;
     QHash<QString, Command> m_commands;
-    int m_preparesSent = 0;
     mutable std::mutex m_callMutex; // one exchange at a time
 };

@@ -70,6 +70,11 @@ QByteArray frame(const QByteArray &payload)
 
 // The ZLibCompression filter: 01 + a zlib stream above the threshold,
 // 02 + the bytes themselves otherwise.
+qint64 frameLength(const char *header)
+{
+    return qint64(readBE(QByteArray::fromRawData(header, 5), 1, 4));
+}
+
 QByteArray zlibFilterOut(const QByteArray &data, int threshold)
 {
     if (data.size() <= threshold)

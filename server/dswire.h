@@ -36,6 +36,8 @@ constexpr char kPublicKey = 0x07;
 
 // A frame of the filtered stream: 0D, the payload's length (BE32), the payload.
 QByteArray frame(const QByteArray &payload);
+// The length in a five-byte frame header (0D or 07, then BE32).
+qint64 frameLength(const char *header);
 // The ZLibCompression filter: 01 + a zlib stream for data above the
 // threshold, 02 + the data itself otherwise; and back (bounded: a frame that
 // unpacks to more than twice kMaxBlock raises DataSnapError).

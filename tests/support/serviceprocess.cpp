@@ -7,7 +7,10 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/prctl.h>
 
 ServiceProcess::ServiceProcess(const QStringList &extraArguments)
@@ -91,6 +94,20 @@ QStringList ServiceProcess::calledMethods()
         names.append(method.mid(method.indexOf(QLatin1Char('.')) + 1));
     }
     return names;
+}
+
+int ListenOnLoopback(int &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::listen(fd, 4);
+    socklen_t length = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
+    port = ntohs(a.sin_port);
+    return fd;
 }
 
 int UnusedLoopbackPort()

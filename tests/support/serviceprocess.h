@@ -47,3 +47,7 @@ private:
 
 // A loopback port on which nothing listens.
 int UnusedLoopbackPort();
+
+// A plain listening socket on a free loopback port, for a test's own peer
+// that plays a server byte by byte; the descriptor, and the port in `port`.
+int ListenOnLoopback(int &port);

@@ -159,8 +159,7 @@ private:
         if (m_filtered) {
             char header[5];
             readExact(header, 5);
-            const qint64 length = (qint64(quint8(header[1])) << 24) | (quint8(header[2]) << 16) |
-                                  (quint8(header[3]) << 8) | quint8(header[4]);
+            const qint64 length = DSWire::frameLength(header);
             if (header[0] != DSWire::kFilterData || length > DSWire::kMaxBlock)
                 throw DataSnapError(QStringLiteral("bad frame"));
             QByteArray payload(length, Qt::Uninitialized);
@@ -222,8 +221,7 @@ bool TcpAppServer::Connection::handshake()
     // The client answers with its own list, then every byte is framed.
     char header[5];
     readExact(header, 5);
-    const qint64 length = (qint64(quint8(header[1])) << 24) | (quint8(header[2]) << 16) |
-                          (quint8(header[3]) << 8) | quint8(header[4]);
+    const qint64 length = DSWire::frameLength(header);
     if (header[0] != DSWire::kFilterData || length <= 0 || length > 64 * 1024)
         return false;
     QByteArray theirs(length, Qt::Uninitialized);
