@@ -1,33 +1,39 @@
 #include "tform_windows_main.h"
 
 #include "appconfig.h"
+#include "messagebox.h"
 #include "appinfo.h"
+#include "busyindicator.h"
 #include "inifile.h"
-#include "tchromium.h"
-#include "tanindicator.h"
+#include "moremenu.h"
+#include "aboutpage.h"
+#include "noteeditor.h"
+#include "page.h"
+#include "pageevents.h"
+#include "popup.h"
+#include "requestport.h"
+#include "subjectchooser.h"
 #include "tclientmodule1.h"
 #include "timage.h"
-#include "updatecheck.h"
+#include "updatechecker.h"
+#include "webshell.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QSysInfo>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QUrl>
-#include <QWebEngineProfile>
 
 #include <cmath>
 
 namespace {
-
-const QString kShopUrl = QStringLiteral("https://shop.quillmoor.cn/");
 
 // Rounds to the nearest whole number, halves to even.
 int roundHalfEven(double value)
@@ -66,10 +72,9 @@ private:
 
 } // namespace
 
-TForm_windows_main::TForm_windows_main(QWidget *parent)
-    : QWidget(parent), m_settingsFolder(QCoreApplication::applicationDirPath()),
-      m_clientFolder(QCoreApplication::applicationDirPath())
+TForm_windows_main::TForm_windows_main(QWidget *parent) : QWidget(parent)
 {
+    SettingsFolder = QCoreApplication::applicationDirPath();
     buildFrame();
     ColorBox1->resize(width(), 120);
     FormResize();
@@ -77,15 +82,9 @@ TForm_windows_main::TForm_windows_main(QWidget *parent)
 
 TForm_windows_main::~TForm_windows_main()
 {
-    // The pages must be gone before the profile they use.
-    for (TChromium *browser : {chrmfmx_grzx, chrmfmx_Test, chrmfmx_tjfx, chrmfmx_Help})
-        delete browser;
-    delete m_profile;
-}
-
-QString TForm_windows_main::appInfoFile() const
-{
-    return m_settingsFolder + QStringLiteral("/AppInfo.ini");
+    // The browsers must be gone before the profile they use, and the pages
+    // that hold them before the web shell.
+    delete m_web;
 }
 
 void TForm_windows_main::showEvent(QShowEvent *event)
@@ -99,15 +98,13 @@ void TForm_windows_main::showEvent(QShowEvent *event)
 
 void TForm_windows_main::FormShow()
 {
-    if (!m_module)
-        m_module = std::make_shared<TClientModule1>();
-    m_module->ConnectAppServer();
+    m_requests->ensureModule()->ConnectAppServer();
     ThreadAppFlg = false;
     GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
     if (!AppListArr.appid.isEmpty())
-        BuildAppTree();
-    AniIndicator1->hide();
-    AniIndicator1->setToolTip(QStringLiteral("等待"));
+        m_chooser->BuildAppTree();
+    m_busy->hide();
+    m_busy->setWaitHint();
     isDown = false;
     isNowUser = false;
     isClose = false;
@@ -115,19 +112,13 @@ void TForm_windows_main::FormShow()
     UserId = -1;
     TestAppId = -1;
     TestNum.clear();
-    if (QSysInfo::prettyProductName().contains(QLatin1String(" XP")))
-        lbl_OnlineCount->move(lbl_OnlineCount->x() - 10, lbl_OnlineCount->y() + 10);
     setNavBackground(QStringLiteral("home"), true);
     OldNavName = QStringLiteral("home");
-    RecordsDataArr.clear();
-    TestClassMax = 0;
+    reset(); // no chapter built yet
     Layout_homeClick(navIcon(QStringLiteral("grzx")));
     Label_title->setText(AppConfig::ProductName);
     ShowStatusLine(QStringLiteral("0"));
-    Label1->setText(QStringLiteral("软件版本：") + AppConfig::AppVersion);
-    Label2->setText(QStringLiteral("全国免费热线：") + AppConfig::HotlineNumber);
-    Label6->setText(QStringLiteral("客服QQ：") + AppConfig::SupportQQ);
-    Label7->setText(AppConfig::MakerName + AppConfig::AboutRightsPhrase);
+    m_about->showVersionInfo();
     try {
         SaveExePath(appInfoFile(), QCoreApplication::applicationFilePath());
     } catch (const IniWriteError &) {
@@ -135,7 +126,6 @@ void TForm_windows_main::FormShow()
         // user hears of it once the window stands on the screen.
         SettingsNotSaved();
     }
-    lyt_mnkc->hide();
     isFirst = true;
 }
 
@@ -177,8 +167,8 @@ void TForm_windows_main::closeEvent(QCloseEvent *event)
     // FormCloseQuery: every waiting loop stops at its next turn, and a
     // download under way ends now.
     isClose = true;
-    if (m_download)
-        m_download->cancel();
+    m_update->cancel();
+    m_requests->closeRequested();
     Q_EMIT closeRequested();
     event->accept();
     // FormClose: the splash window is the application's main form.
@@ -283,53 +273,6 @@ void TForm_windows_main::Image_CloseMouseLeave(TImage *sender)
     }
 }
 
-void TForm_windows_main::setMenuItemSelected(QLabel *item, bool selected)
-{
-    item->setProperty("selected", selected);
-    item->setStyleSheet(selected ? QStringLiteral("color: #1E90FF; background: white;")
-                                 : QStringLiteral("color: white; background: transparent;"));
-}
-
-void TForm_windows_main::ListBoxItem1MouseMove(QLabel *sender)
-{
-    if (!sender->property("selected").toBool())
-        setMenuItemSelected(sender, true);
-}
-
-void TForm_windows_main::ListBoxItem1MouseLeave(QLabel *sender)
-{
-    setMenuItemSelected(sender, false);
-}
-
-void TForm_windows_main::ListBoxItem1Click()
-{
-    HideMoreMenu();
-    setMenuItemSelected(ListBoxItem1, false);
-    MenuItem3Click();
-}
-
-void TForm_windows_main::ListBoxItem2Click()
-{
-    HideMoreMenu();
-    setMenuItemSelected(ListBoxItem2, false);
-    QDesktopServices::openUrl(QUrl(kShopUrl));
-}
-
-void TForm_windows_main::ListBoxItem3Click()
-{
-    HideMoreMenu();
-    setMenuItemSelected(ListBoxItem3, false);
-    TreeView_pop->setVisible(!TreeView_pop->isVisible());
-    TreeView_pop->raise();
-    tbc_pop->setCurrentWidget(tbc_pop->findChild<QWidget *>(QStringLiteral("tbtm_gyrj")));
-    lbl_pop_title->setText(QStringLiteral("关于软件"));
-}
-
-void TForm_windows_main::Button_close_popClick()
-{
-    TreeView_pop->hide();
-}
-
 void TForm_windows_main::Timer_Hide_Form_pc_startTimer()
 {
     Timer_Hide_Form_pc_start->stop();
@@ -339,44 +282,143 @@ void TForm_windows_main::Timer_Hide_Form_pc_startTimer()
 
 bool TForm_windows_main::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == TreeView_pop) {
-        if (event->type() == QEvent::Show)
-            overlayShown();
-        return false;
-    }
-    auto *item = qobject_cast<QLabel *>(watched);
-    const bool isMenuItem = item && item->parentWidget() == ListBox_menu;
-    switch (event->type()) {
-    case QEvent::MouseMove:
-    case QEvent::Enter:
-        if (isMenuItem)
-            ListBoxItem1MouseMove(item);
-        break;
-    case QEvent::Leave:
-        if (isMenuItem)
-            ListBoxItem1MouseLeave(item);
-        break;
-    case QEvent::MouseButtonRelease:
-        if (isMenuItem && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            if (item == ListBoxItem1)
-                ListBoxItem1Click();
-            else if (item == ListBoxItem2)
-                ListBoxItem2Click();
-            else
-                ListBoxItem3Click();
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonPress:
-        // A menu item keeps its press: passed on, it would close the menu
-        // and reach the drag area.  Clicks on the status bar, the page area
-        // or the navigation strip close the more-menu.
-        if (isMenuItem)
-            return true;
+    // Clicks on the status bar, the page area or the navigation strip close
+    // the more-menu.
+    if (event->type() == QEvent::MouseButtonPress)
         HideMoreMenu();
-        break;
-    default:
-        break;
-    }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm_windows_main::ShowMessage(const QString &text)
+{
+    if (m_messageHook) {
+        m_messageHook(text);
+        return;
+    }
+    ShowClientMessage(this, MessageKind::Information, AppConfig::ProductName, text);
+}
+
+void TForm_windows_main::setMessageHook(std::function<void(const QString &)> hook)
+{
+    m_messageHook = hook;
+    m_update->setMessageHook(std::move(hook));
+}
+
+// --- sign-in --------------------------------------------------------------------
+
+// A user signed in on the personal centre page.  The pages built for
+// another subject (a user who signed out before), or with another user's
+// statistics, are built again; a subject chosen in the chooser clears them
+// there.  Without a subject in the marker the user's remembered subject
+// is taken, or the chooser opens.
+void TForm_windows_main::handleSignIn(const SignInMarker &marker)
+{
+    const qint32 subjectBefore = TestAppId;
+    const bool otherUser = marker.userId != m_lastSignedInUser;
+    m_lastSignedInUser = marker.userId;
+    if (otherUser)
+        otherUserSignedIn();
+    const auto forgetPagesOfOthers = [&] {
+        if (otherUser || TestAppId != subjectBefore)
+            forgetSubjectPages();
+    };
+    UserId = marker.userId;
+    TestAppId = marker.appId;
+    TestAppName = marker.appName;
+    TestAppEName.clear();
+    const QString file = appInfoFile();
+    const QString section = QString::number(UserId);
+    if (TestAppId == -1) {
+        if (QFileInfo::exists(file)) {
+            const UserApp app = LoadUserApp(file, section);
+            TestAppId = app.testAppId;
+            TestAppName = app.testAppName;
+            TestAppEName = app.testAppEName;
+            TestNum = app.testNum;
+            if (TestAppId <= 0) {
+                isNowUser = true;
+                m_chooser->MenuItem3Click();
+            } else {
+                forgetPagesOfOthers();
+                Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
+                Layout_homeClick(navIcon(QStringLiteral("home")));
+            }
+        } else {
+            isNowUser = true;
+            m_chooser->MenuItem3Click();
+        }
+    } else {
+        if (AppListArr.appid.isEmpty() && TestNum.isEmpty()) {
+            TestNum = QStringLiteral("0");
+            QEventLoop pause;
+            QTimer::singleShot(100, &pause, &QEventLoop::quit);
+            pause.exec();
+            ThreadAppFlg = false;
+            GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
+        }
+        const qsizetype row = AppListArr.appid.indexOf(QString::number(TestAppId));
+        if (row >= 0)
+            TestNum = AppListArr.testnum.value(row);
+        try {
+            SaveUserApp(file, section, QString::number(TestAppId), TestNum, TestAppEName, TestAppName);
+        } catch (const IniWriteError &) {
+            // The subject is only not remembered for the next sign-in.
+            SettingsNotSaved();
+        }
+        forgetPagesOfOthers();
+        Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
+        Layout_homeClick(navIcon(QStringLiteral("home")));
+    }
+    ShowStatusLine(TestNum);
+}
+
+// A subject was chosen in the chooser.
+void TForm_windows_main::showSubject()
+{
+    ShowStatusLine(TestNum);
+    Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
+    forgetSubjectPages();
+}
+
+void TForm_windows_main::forgetSubjectPages()
+{
+    for (TPage *page : std::as_const(m_pages))
+        page->forgetSubject();
+}
+
+// --- requests and their timing ---------------------------------------------------
+
+bool TForm_windows_main::GetInterfaceData(bool &flag, const QString &FunctionName, const QString &DeleteId)
+{
+    return m_requests->GetInterfaceData(flag, FunctionName, DeleteId);
+}
+
+void TForm_windows_main::setClientModule(std::shared_ptr<TClientModule1> module)
+{
+    m_requests->setClientModule(std::move(module));
+}
+
+std::shared_ptr<TClientModule1> TForm_windows_main::clientModule() const
+{
+    return m_requests->clientModule();
+}
+
+void TForm_windows_main::setRequestTiming(const RequestTiming &timing)
+{
+    m_requests->setRequestTiming(timing);
+}
+
+void TForm_windows_main::setNoteSaveTiming(const NoteSaveTiming &timing)
+{
+    m_noteEditor->setNoteSaveTiming(timing);
+}
+
+void TForm_windows_main::setLoadingPageTurns(int turns)
+{
+    m_web->setLoadingPageTurns(turns);
+}
+
+void TForm_windows_main::setPageLoadLimit(int ms)
+{
+    m_busy->setPageLoadLimit(ms);
 }

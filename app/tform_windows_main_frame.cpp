@@ -1,16 +1,32 @@
 // Construction of the main window's controls: frame, title bar, pages,
 // status line, more-menu and popup overlay.
 
-#include "appconfig.h"
-#include "fonts.h"
-#include "messagebox.h"
-#include "tanindicator.h"
 #include "tform_windows_main.h"
-#include "tchromium.h"
-#include "timage.h"
-#include "unreachablenotice.h"
 
-#include <QHeaderView>
+#include "aboutpage.h"
+#include "appconfig.h"
+#include "busyindicator.h"
+#include "chapterpage.h"
+#include "favouritespage.h"
+#include "fonts.h"
+#include "guidepage.h"
+#include "homepage.h"
+#include "mockexampage.h"
+#include "moremenu.h"
+#include "noteeditor.h"
+#include "notespage.h"
+#include "popup.h"
+#include "requestport.h"
+#include "searchpage.h"
+#include "subjectchooser.h"
+#include "timage.h"
+#include "updatechecker.h"
+#include "webpage.h"
+#include "webshell.h"
+#include "weburls.h"
+#include "wrongquestionspage.h"
+
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,9 +34,11 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QUrl>
 
 namespace {
+
+const QString kShopUrl = QStringLiteral("https://shop.quillmoor.cn/");
 
 constexpr int kDesignWidth = 1280;
 constexpr int kDesignHeight = 720;
@@ -28,14 +46,9 @@ constexpr int kTitleHeight = 35;
 constexpr int kStatusHeight = 22;
 constexpr int kNavTop = 29;
 constexpr int kNavHeight = 100;
-constexpr int kMenuWidth = 129;
-constexpr int kMenuHeight = 70;
 // The more-menu stands at x 1032 of the 1278-pixel strip, anchored to its
 // right edge.
-constexpr int kMenuRightGap = (kDesignWidth - 2) - 1032 - kMenuWidth;
-constexpr int kPopBoxWidth = 481;
-constexpr int kPopBoxHeight = 369;
-constexpr int kPopTitleHeight = 49;
+constexpr int kMenuRightGap = (kDesignWidth - 2) - 1032 - TMoreMenu::kWidth;
 
 QWidget *makeBox(QWidget *parent, const QString &name, const QString &colour)
 {
@@ -61,19 +74,6 @@ QWidget *makePage(QStackedWidget *pages, const QString &name)
     page->setObjectName(name);
     pages->addWidget(page);
     return page;
-}
-
-QLabel *makeAboutLabel(QWidget *parent, const QString &name, int y)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(16);
-    label->setFont(font);
-    label->setWordWrap(false);
-    label->setGeometry(36, y, 409, 24);
-    label->setStyleSheet(QStringLiteral("color: #333333;"));
-    return label;
 }
 
 } // namespace
@@ -113,19 +113,12 @@ void TForm_windows_main::buildFrame()
     navContent->installEventFilter(this);
 
     buildNavigation();
-    buildMoreMenu();
+    ColorBox5 = new TMoreMenu(HorzScrollBox_nav);
 
     Image2 = makeImage(Image_bg, QStringLiteral("Image2"), QStringLiteral(":/images/page_bg.svg"));
     tbc_Client = new QStackedWidget(Image_bg);
     tbc_Client->setObjectName(QStringLiteral("tbc_Client"));
     tbc_Client->installEventFilter(this);
-    buildPages();
-    buildEmptyLabels();
-    buildBrowsers();
-    buildChapterPage();
-    buildMockExamPage();
-    buildCardPages();
-    buildSearchBar();
 
     StatusBar1 = new QStatusBar(Image_bg);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -140,12 +133,17 @@ void TForm_windows_main::buildFrame()
     StatusBar1->installEventFilter(this);
     lbl_info->installEventFilter(this);
 
-    AniIndicator1 = new TAniIndicator(this);
-    AniIndicator1->setObjectName(QStringLiteral("AniIndicator1"));
-    AniIndicator1->resize(96, 96);
-    AniIndicator1->hide();
-
-    buildPopup();
+    TreeView_pop = new TPopup(this);
+    m_about = new TAboutPage(TreeView_pop->page("tbtm_gyrj"));
+    m_busy = new TBusyIndicator(this);
+    m_requests = new TRequestPort(*this, *m_busy, this);
+    m_requests->setPageFinder([this](const QString &request) -> TPage * {
+        for (TPage *page : std::as_const(m_pages))
+            if (page->displays(request))
+                return page;
+        return nullptr;
+    });
+    buildPages();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -156,16 +154,7 @@ void TForm_windows_main::buildFrame()
     Timer_Hide_Form_pc_start->setInterval(1);
     connect(Timer_Hide_Form_pc_start, &QTimer::timeout, this,
             &TForm_windows_main::Timer_Hide_Form_pc_startTimer);
-    tmrUpDate = new QTimer(this);
-    tmrUpDate->setObjectName(QStringLiteral("tmrUpDate"));
-    tmrUpDate->setInterval(10000);
-    tmrUpDate->setSingleShot(true);
-    connect(tmrUpDate, &QTimer::timeout, this, &TForm_windows_main::tmrUpDateTimer);
-    tmrUpDate->start(); // counts from the window's creation
-    m_pageLoadLimit = new QTimer(this);
-    m_pageLoadLimit->setSingleShot(true);
-    m_pageLoadLimit->setInterval(30000);
-    connect(m_pageLoadLimit, &QTimer::timeout, this, &TForm_windows_main::pageLoadLimitReached);
+    m_update = new TUpdateChecker(*this, this, [this] { return m_requests->clientModule(); });
 
     buildKeyboard();
     setGeometry(0, -1000, kDesignWidth, kDesignHeight);
@@ -189,151 +178,90 @@ void TForm_windows_main::buildTitleBar()
     Layout2->setObjectName(QStringLiteral("Layout2"));
     struct Button
     {
-        TImage **image;
         const char *name;
         const char *picture;
         int x;
         int width;
+        const char *tip;
+        void (TForm_windows_main::*click)();
     };
     const Button buttons[] = {
-        {&Image_More, "Image_More", ":/images/title_more.svg", 194, 37},
-        {&Image_Min, "Image_Min", ":/images/title_min.svg", 230, 31},
-        {&Image_Max, "Image_Max", ":/images/title_max.svg", 260, 31},
-        {&Image_Close, "Image_Close", ":/images/title_close.svg", 290, 39},
+        {"Image_More", ":/images/title_more.svg", 194, 37, "更多", &TForm_windows_main::Image_MoreClick},
+        {"Image_Min", ":/images/title_min.svg", 230, 31, "最小化", &TForm_windows_main::Image_MinClick},
+        {"Image_Max", ":/images/title_max.svg", 260, 31, "最大化", &TForm_windows_main::Image_MaxClick},
+        {"Image_Close", ":/images/title_close.svg", 290, 39, "关闭", &TForm_windows_main::Image_CloseClick},
     };
     for (const Button &b : buttons) {
         TImage *image = makeImage(Layout2, QLatin1String(b.name), QLatin1String(b.picture));
         image->setGeometry(b.x, 0, b.width, 27);
         image->setCursor(Qt::PointingHandCursor);
-        *b.image = image;
+        image->setToolTip(QString::fromUtf8(b.tip));
         connect(image, &TImage::mouseDown, this, [this, image] { Image_CloseMouseDown(image); });
         connect(image, &TImage::mouseUp, this, [this, image] { Image_MoreMouseUp(image); });
         connect(image, &TImage::mouseLeft, this, [this, image] { Image_CloseMouseLeave(image); });
+        connect(image, &TImage::clicked, this, b.click);
     }
-    Image_More->setToolTip(QStringLiteral("更多"));
-    Image_Min->setToolTip(QStringLiteral("最小化"));
-    Image_Max->setToolTip(QStringLiteral("最大化"));
-    Image_Close->setToolTip(QStringLiteral("关闭"));
-    connect(Image_Close, &TImage::clicked, this, &TForm_windows_main::Image_CloseClick);
-    connect(Image_Max, &TImage::clicked, this, &TForm_windows_main::Image_MaxClick);
-    connect(Image_Min, &TImage::clicked, this, &TForm_windows_main::Image_MinClick);
-    connect(Image_More, &TImage::clicked, this, &TForm_windows_main::Image_MoreClick);
 
     connect(Image_Nav_Bg, &TImage::mouseDown, this, &TForm_windows_main::Image_Nav_BgMouseDown);
     connect(Image_Nav_Bg, &TImage::mouseUp, this, &TForm_windows_main::Image_Nav_BgMouseUp);
     connect(Image_Nav_Bg, &TImage::doubleClicked, this, &TForm_windows_main::Image_MaxClick);
 }
 
-void TForm_windows_main::buildMoreMenu()
-{
-    ColorBox5 = makeBox(HorzScrollBox_nav, QStringLiteral("ColorBox5"), QStringLiteral("#1E90FF"));
-    ColorBox5->resize(kMenuWidth, kMenuHeight);
-    ColorBox5->hide();
-    ListBox_menu = new QWidget(ColorBox5);
-    ListBox_menu->setObjectName(QStringLiteral("ListBox_menu"));
-    ListBox_menu->setGeometry(0, 2, kMenuWidth, 66);
-    const QString texts[] = {QStringLiteral("切换科目"), QStringLiteral("淘宝商城"),
-                             QStringLiteral("关于软件")};
-    QLabel **items[] = {&ListBoxItem1, &ListBoxItem2, &ListBoxItem3};
-    for (int i = 0; i < 3; ++i) {
-        auto *item = new QLabel(texts[i], ListBox_menu);
-        item->setObjectName(QStringLiteral("ListBoxItem%1").arg(i + 1));
-        item->setAlignment(Qt::AlignCenter);
-        item->setGeometry(0, i * 22, kMenuWidth, 22);
-        item->setMouseTracking(true);
-        item->setCursor(Qt::PointingHandCursor);
-        item->installEventFilter(this);
-        *items[i] = item;
-        setMenuItemSelected(item, false);
-    }
-}
-
+// The pages of tbc_Client in their order, and the parts they share.
 void TForm_windows_main::buildPages()
 {
-    const char *names[] = {"tbtm_home", "tbtm_kszn", "tbtm_zjlx", "tbtm_mnkc",
-                           "tbtm_sjlx", "tbtm_wdbj", "tbtm_wdsc", "tbtm_ctcz",
-                           "tbtm_stcz", "tbtm_tjfx", "tbtm_web",  "tbtm_grzx",
-                           "TabItem_res"};
-    for (const char *name : names)
-        makePage(tbc_Client, QLatin1String(name));
-    QWidget *res = tbc_Client->findChild<QWidget *>(QStringLiteral("TabItem_res"));
-    img_navimage_bg = makeImage(res, QStringLiteral("img_navimage_bg"),
-                                QStringLiteral(":/images/nav_highlight.svg"));
+    QWidget *practicePage = new QWidget;
+    practicePage->setObjectName(QStringLiteral("tbtm_web"));
+    m_web = new TWebShell(*this, *m_busy, practicePage, this);
+    const TPageContext context{*this, *m_requests, *m_web, *m_busy, [this](const QString &text) { ShowMessage(text); }};
+    auto *notes = new TNotesPage(context, tbc_Client);
+    addPage(new THomePage(context, tbc_Client));
+    addPage(new TGuidePage(context, m_web->chrmfmx_Help, tbc_Client));
+    addPage(new TChapterPage(context, tbc_Client));
+    addPage(new TMockExamPage(context, tbc_Client));
+    addPage(new TRandomPracticePage(context, tbc_Client));
+    addPage(notes);
+    addPage(new TFavouritesPage(context, tbc_Client));
+    addPage(new TWrongQuestionsPage(context, tbc_Client));
+    addPage(new TSearchPage(context, tbc_Client));
+    addPage(new TWebPage(QStringLiteral("tbtm_tjfx"), context, m_web->chrmfmx_tjfx,
+                         [this] { return StatisticsUrl(TestAppId); }, tbc_Client));
+    tbc_Client->addWidget(practicePage);
+    addPage(new TWebPage(QStringLiteral("tbtm_grzx"), context, m_web->chrmfmx_grzx, [] { return PersonalCentreUrl(); },
+                         tbc_Client));
+    QWidget *res = makePage(tbc_Client, QStringLiteral("TabItem_res"));
+    img_navimage_bg = makeImage(res, QStringLiteral("img_navimage_bg"), QStringLiteral(":/images/nav_highlight.svg"));
     img_navimage_bg->setGeometry(0, 0, 80, 88);
     img_navimage_kongbg = makeImage(res, QStringLiteral("img_navimage_kongbg"));
     img_navimage_kongbg->setGeometry(90, 0, 80, 88);
     tbc_Client->setCurrentIndex(0);
-}
 
-void TForm_windows_main::buildPopup()
-{
-    TreeView_pop = new QWidget(this);
-    TreeView_pop->setObjectName(QStringLiteral("TreeView_pop"));
-    TreeView_pop->setAttribute(Qt::WA_StyledBackground);
-    TreeView_pop->setStyleSheet(
-        QStringLiteral("#TreeView_pop { background: rgba(20, 40, 70, 110); }"));
-    TreeView_pop->hide();
-
-    popBox = makeBox(TreeView_pop, QStringLiteral("popBox"), QStringLiteral("white"));
-    popBox->resize(kPopBoxWidth, kPopBoxHeight);
-    auto *titleBar = makeBox(popBox, QStringLiteral("popTitleBar"), QStringLiteral("#F3F7FB"));
-    titleBar->setGeometry(0, 0, kPopBoxWidth, kPopTitleHeight);
-
-    lbl_pop_title = new QLabel(popBox);
-    lbl_pop_title->setObjectName(QStringLiteral("lbl_pop_title"));
-    lbl_pop_title->setStyleSheet(QStringLiteral("color: dimgrey; font-size: 15px;"));
-    lbl_pop_title->setGeometry(24, 16, 300, 20);
-
-    Button_close_pop = new QPushButton(QStringLiteral("X"), popBox);
-    Button_close_pop->setObjectName(QStringLiteral("Button_close_pop"));
-    Button_close_pop->setGeometry(416, 11, 40, 22);
-    Button_close_pop->setCursor(Qt::PointingHandCursor);
-    Button_close_pop->setStyleSheet(QStringLiteral(
-        "#Button_close_pop { border: none; background: transparent; color: #8A96A3;"
-        " font-size: 15px; } #Button_close_pop:hover { color: #E0463A; }"));
-    connect(Button_close_pop, &QPushButton::clicked, this,
-            &TForm_windows_main::Button_close_popClick);
-
-    tbc_pop = new QStackedWidget(popBox);
-    tbc_pop->setObjectName(QStringLiteral("tbc_pop"));
-    tbc_pop->setGeometry(0, kPopTitleHeight, kPopBoxWidth, kPopBoxHeight - kPopTitleHeight);
-
-    QWidget *appList = makePage(tbc_pop, QStringLiteral("tbtm_appList"));
-    TreeView_app = new QTreeWidget(appList);
-    TreeView_app->setObjectName(QStringLiteral("TreeView_app"));
-    TreeView_app->setHeaderHidden(true);
-    TreeView_app->setGeometry(0, 0, kPopBoxWidth, kPopBoxHeight - kPopTitleHeight);
-    TreeView_app->setExpandsOnDoubleClick(false);
-    TreeView_app->setStyleSheet(QStringLiteral("QTreeWidget { border: none; font-size: 15px; }"));
-    // Categories fold and unfold; subjects are chosen.
-    connect(TreeView_app, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        if (item->data(0, Qt::UserRole + 1).toBool())
-            SelectApp(item);
-        else
-            ToggleTreeItem(item);
+    m_chooser = new TSubjectChooser(*this, *m_requests, *m_web, *TreeView_pop, this);
+    m_noteEditor = new TNoteEditor(*this, *m_requests, *m_busy, *TreeView_pop,
+                                   [this](const QString &text) { ShowMessage(text); }, this);
+    connect(notes, &TNotesPage::editRequested, m_noteEditor, &TNoteEditor::EditUserNoteClick);
+    connect(m_noteEditor, &TNoteEditor::noteSaved, notes, &TNotesPage::noteSaved);
+    connect(m_chooser, &TSubjectChooser::navigate, this, [this](const QString &name) { Layout_homeClick(navIcon(name)); });
+    connect(m_chooser, &TSubjectChooser::subjectChosen, this, &TForm_windows_main::showSubject);
+    connect(m_chooser, &TSubjectChooser::settingsNotSaved, this, &TForm_windows_main::SettingsNotSaved);
+    connect(ColorBox5, &TMoreMenu::chooseSubjectClicked, m_chooser, &TSubjectChooser::MenuItem3Click);
+    connect(ColorBox5, &TMoreMenu::shopClicked, this, [] { QDesktopServices::openUrl(QUrl(kShopUrl)); });
+    connect(ColorBox5, &TMoreMenu::aboutClicked, this, [this] {
+        TreeView_pop->toggle();
+        TreeView_pop->setCurrentPage("tbtm_gyrj");
+        TreeView_pop->setTitle(QStringLiteral("关于软件"));
     });
-
-    QWidget *busy = makePage(tbc_pop, QStringLiteral("tbtm_AniIndicator"));
-    auto *popIndicator = new TAniIndicator(busy);
-    popIndicator->setObjectName(QStringLiteral("AniIndicator2"));
-    popIndicator->setGeometry(176, 108, 129, 105);
-
-    buildAboutPage(makePage(tbc_pop, QStringLiteral("tbtm_gyrj")));
-    makePage(tbc_pop, QStringLiteral("tbtm_UpdateNote"));
-    makePage(tbc_pop, QStringLiteral("tbtm_pop_Web"));
-    buildNoteEditor();
+    connect(m_web, &TWebShell::signedIn, this, &TForm_windows_main::handleSignIn);
+    connect(m_web, &TWebShell::homeRequested, this, [this] { Layout_homeClick(navIcon(QStringLiteral("home"))); });
+    connect(m_web, &TWebShell::chaptersRequested, this, [this] { Layout_homeClick(navIcon(QStringLiteral("zjlx"))); });
+    connect(m_web, &TWebShell::settingsNotSaved, this, &TForm_windows_main::SettingsNotSaved);
 }
 
-void TForm_windows_main::buildAboutPage(QWidget *page)
+void TForm_windows_main::addPage(TPage *page)
 {
-    imgLogo = makeImage(page, QStringLiteral("imgLogo"), QStringLiteral(":/images/logo.svg"));
-    imgLogo->setGeometry(190, 13, 100, 100);
-    Label1 = makeAboutLabel(page, QStringLiteral("Label1"), 128);
-    Label2 = makeAboutLabel(page, QStringLiteral("Label2"), 160);
-    Label6 = makeAboutLabel(page, QStringLiteral("Label6"), 192);
-    Label7 = makeAboutLabel(page, QStringLiteral("Label7"), 225);
-    Label8 = makeAboutLabel(page, QStringLiteral("Label8"), 256);
-    Label8->setText(AppConfig::AboutRightsLine);
+    tbc_Client->addWidget(page);
+    m_pages.insert(page->navName(), page);
+    connect(page, &TPage::navigate, this, [this](const QString &name) { Layout_homeClick(navIcon(name)); });
 }
 
 void TForm_windows_main::layoutFrame()
@@ -352,7 +280,7 @@ void TForm_windows_main::layoutFrame()
     Label_title->setGeometry(0, 0, innerW - 328, kTitleHeight);
     Layout2->setGeometry(innerW - 328, 0, 328, kTitleHeight);
     HorzScrollBox_nav->setGeometry(0, kNavTop, innerW, kNavHeight);
-    ColorBox5->move(innerW - kMenuRightGap - kMenuWidth, 0);
+    ColorBox5->move(innerW - kMenuRightGap - TMoreMenu::kWidth, 0);
     ColorBox5->raise();
 
     const int pageTop = band;
@@ -363,53 +291,9 @@ void TForm_windows_main::layoutFrame()
     lbl_info->adjustSize();
     lbl_info->move((innerW - lbl_info->width()) / 2, (kStatusHeight - lbl_info->height()) / 2);
 
-    layoutPages();
-    TreeView_pop->setGeometry(0, 0, w, h);
-    popBox->move((w - kPopBoxWidth) / 2, (h - kPopBoxHeight) / 2);
-    TreeView_pop->raise();
+    for (TPage *page : std::as_const(m_pages))
+        page->layoutPage(tbc_Client->width(), tbc_Client->height());
+    TreeView_pop->place(w, h);
     // Above the popup too: a note save shows it over the editor.
-    AniIndicator1->move((w - AniIndicator1->width()) / 2, (h - AniIndicator1->height()) / 2);
-    AniIndicator1->raise();
-}
-
-void TForm_windows_main::layoutPages()
-{
-    if (!lbl_zjlx_zwnr)
-        return;
-    const int w = tbc_Client->width();
-    const int h = tbc_Client->height();
-    for (QLabel *empty : {lbl_zjlx_zwnr, lbl_kszn_zwnr, lbl_mnkc_zwnr, lbl_wdbj_zwnr, lbl_wdsc_zwnr,
-                          lbl_ctcz_zwnr, lbl_stcz_zwnr}) {
-        empty->setGeometry(0, 0, w, h);
-        empty->raise();
-    }
-    for (TUnreachableNotice *notice : std::as_const(m_unreachableNotices))
-        notice->placeInPage();
-    tv_zjlx->setGeometry(0, 0, 256, h);
-    if (tbc_zjlx)
-        tbc_zjlx->setGeometry(256, 0, w - 256, h);
-    tv_kszn->setGeometry(0, 0, 256, h);
-    if (chrmfmx_Help)
-        chrmfmx_Help->setGeometry(256, 0, w - 256, h);
-    layoutMockExam();
-    if (m_cardLayout) {
-        layoutCardPages();
-        layoutSearchBar();
-    }
-    // Home: banner on top, the lower picture below it, the button at its right.
-    Layout1->setGeometry(0, 0, w, 137);
-    Image1->setGeometry((w - 561) / 2, 0, 561, 137);
-    Layout3->setGeometry(0, 137, w, h - 137);
-    Image3->setGeometry((w - 727) / 2, qMax(0, (Layout3->height() - 284) / 2), 727, 284);
-    Layout9->setGeometry(727 - 207, 0, 207, 284);
-    Image_kscy->move((207 - 191) / 2, (284 - 73) / 2);
-}
-
-void TForm_windows_main::ShowMessage(const QString &text)
-{
-    if (m_messageHook) {
-        m_messageHook(text);
-        return;
-    }
-    ShowClientMessage(this, MessageKind::Information, AppConfig::ProductName, text);
+    m_busy->place(w, h);
 }

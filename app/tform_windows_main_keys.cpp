@@ -1,16 +1,13 @@
 // The keyboard: shortcuts to the pages, the navigation entries as keyboard
-// targets, and the popup overlay as a dialog (Escape closes it, Tab stays
-// in it, Ctrl+Enter saves the note editor).
+// targets, and Tab kept inside the popup overlay while it shows.
 
 #include "tform_windows_main.h"
-#include "timage.h"
-#include "tmemo.h"
 
-#include <QApplication>
+#include "popup.h"
+#include "timage.h"
+
 #include <QKeyEvent>
-#include <QTreeWidget>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 
@@ -80,18 +77,6 @@ void TForm_windows_main::buildKeyboard()
                 Layout_homeClick(navIcon(name));
         });
     }
-
-    // The overlay: Escape is its close button.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), TreeView_pop);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &TForm_windows_main::Button_close_popClick);
-    // The note editor saves with Ctrl+Enter; Enter stays a line break.
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto *save = new QShortcut(keys, mmo_UpdateNote);
-        save->setContext(Qt::WidgetShortcut);
-        connect(save, &QShortcut::activated, this, &TForm_windows_main::btn_Update_okClick);
-    }
-    TreeView_pop->installEventFilter(this);
 }
 
 // While the overlay shows, Tab and Shift+Tab go round its own controls.
@@ -99,25 +84,5 @@ bool TForm_windows_main::focusNextPrevChild(bool next)
 {
     if (!TreeView_pop->isVisible())
         return QWidget::focusNextPrevChild(next);
-    QList<QWidget *> chain;
-    for (QWidget *w : TreeView_pop->findChildren<QWidget *>())
-        if (w->isVisibleTo(TreeView_pop) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-            chain.append(w);
-    if (chain.isEmpty())
-        return true;
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    const qsizetype step = next ? 1 : chain.size() - 1;
-    chain.at(at < 0 ? 0 : (at + step) % chain.size())->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
-// The overlay takes the focus when it shows, away from the page behind it.
-void TForm_windows_main::overlayShown()
-{
-    for (QWidget *target : {static_cast<QWidget *>(TreeView_app), static_cast<QWidget *>(mmo_UpdateNote),
-                            static_cast<QWidget *>(Button_close_pop)})
-        if (target->isVisibleTo(TreeView_pop)) {
-            target->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    return TreeView_pop->cycleFocus(next);
 }

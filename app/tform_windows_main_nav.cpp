@@ -1,17 +1,20 @@
 // Page navigation: the entries of the navigation strip, the navigation
 // handler with its gates, the page switcher, hover and press effects.
 
-#include "tanindicator.h"
-#include "tchromium.h"
 #include "tform_windows_main.h"
+
+#include "busyindicator.h"
+#include "moremenu.h"
+#include "page.h"
+#include "subjectchooser.h"
+#include "tchromium.h"
 #include "timage.h"
-#include "weburls.h"
+#include "webshell.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTreeWidget>
 
 namespace {
 
@@ -124,19 +127,19 @@ void TForm_windows_main::Layout_homeClick(QObject *sender)
 {
     const QString name = hintOf(sender);
     HideMoreMenu();
-    if (AniIndicator1->isVisible() && AniIndicator1->toolTip() == QStringLiteral("等待"))
-        return; // busy
+    if (m_busy->isBusy())
+        return;
     if (UserId == -1 && name != QLatin1String("grzx")) {
-        ShowSignInTip();
+        m_web->ShowSignInTip();
         return;
     }
     if (TestAppId == -1 && isNavName(name)) {
-        MenuItem3Click();
+        m_chooser->MenuItem3Click();
         // The personal centre is where one signs in: when its page could not
         // be loaded (the web site was down), the click loads it again, or
         // nobody could ever sign in without a restart.
         const bool signInPageFailed = name == QLatin1String("grzx") && UserId == -1 &&
-                                      chrmfmx_grzx->lastLoadFailed();
+                                      m_web->chrmfmx_grzx->lastLoadFailed();
         if (isFirst && !signInPageFailed)
             return;
     }
@@ -145,119 +148,20 @@ void TForm_windows_main::Layout_homeClick(QObject *sender)
         setNavBackground(OldNavName, false);
         OldNavName = name;
     }
-    AniIndicator1->show();
-    AniIndicator1->raise();
+    m_busy->show();
     SwitchPage(name);
     static const QStringList dataPages = {QStringLiteral("home"), QStringLiteral("zjlx"),
                                           QStringLiteral("mnkc"), QStringLiteral("kszn"),
                                           QStringLiteral("wdbj"), QStringLiteral("wdsc"),
                                           QStringLiteral("ctcz"), QStringLiteral("stcz")};
     if (dataPages.contains(name))
-        AniIndicator1->hide();
-}
-
-QWidget *TForm_windows_main::pageNamed(const QString &name) const
-{
-    return tbc_Client->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
-}
-
-void TForm_windows_main::selectPage(const char *name)
-{
-    tbc_Client->setCurrentWidget(pageNamed(QLatin1String(name)));
+        m_busy->hide();
 }
 
 void TForm_windows_main::SwitchPage(const QString &name)
 {
-    if (name == QLatin1String("home")) {
-        selectPage("tbtm_home");
-        ThreadHomeFlg = false;
-        AniIndicator1->hide();
-        GetInterfaceData(ThreadHomeFlg, QStringLiteral("home"));
-    } else if (name == QLatin1String("kszn")) {
-        selectPage("tbtm_kszn");
-        ThreadHelpFlg = false;
-        lbl_kszn_zwnr->hide();
-        if (tv_kszn->topLevelItemCount() == 0) {
-            GetInterfaceData(ThreadHelpFlg, QStringLiteral("kszn"));
-            ShowTestHelpTree();
-        }
-    } else if (name == QLatin1String("zjlx")) {
-        selectPage("tbtm_zjlx");
-        ThreadClassFlg = false;
-        lbl_zjlx_zwnr->hide();
-        if (tv_zjlx->topLevelItemCount() > 0) {
-            AniIndicator1->hide();
-            RefreshChapterRows(PresentTestClassId);
-        } else {
-            GetInterfaceData(ThreadClassFlg, QStringLiteral("zjlx"));
-            BuildChapterTree(UserTestsClassCountArr);
-        }
-    } else if (name == QLatin1String("mnkc")) {
-        selectPage("tbtm_mnkc");
-        ThreadPracticeFlg = false;
-        lbl_mnkc_zwnr->hide();
-        if (lyt_mnkc->isHidden()) {
-            GetInterfaceData(ThreadPracticeFlg, QStringLiteral("mnkc"));
-            BuildMockExamSetup();
-        }
-    } else if (name == QLatin1String("sjlx")) {
-        selectPage("tbtm_web");
-        ShowLoadingPage(chrmfmx_Test);
-        chrmfmx_Test->loadAddress(MakePracticeUrl(QString::number(TestAppId), QStringLiteral("-1"),
-                                                  QStringLiteral("rand"), QStringLiteral("-1"),
-                                                  QStringLiteral("0"), QStringLiteral("-1"),
-                                                  QStringLiteral("all")));
-        startPageLoadLimit();
-        PresentTestClassId = OldPresentTestClassId;
-    } else if (name == QLatin1String("wdbj") || name == QLatin1String("wdsc") ||
-               name == QLatin1String("ctcz")) {
-        const QString page = QStringLiteral("tbtm_") + name;
-        QLabel *empty = name == QLatin1String("wdbj")   ? lbl_wdbj_zwnr
-                        : name == QLatin1String("wdsc") ? lbl_wdsc_zwnr
-                                                        : lbl_ctcz_zwnr;
-        empty->hide();
-        // Hidden before the page shows: a page that comes up with its old
-        // cards would show (and then hide) every one of them in one go.
-        const CardList cards = name == QLatin1String("wdbj")   ? CardList::Notes
-                               : name == QLatin1String("wdsc") ? CardList::Favourites
-                                                               : CardList::Errors;
-        hideCardArea(cards);
-        cardBar(cards)->hide();
-        tbc_Client->setCurrentWidget(pageNamed(page));
-        bool &flag = name == QLatin1String("wdbj")   ? ThreadNoteFlg
-                     : name == QLatin1String("wdsc") ? ThreadFavFlg
-                                                     : ThreadErrorFlg;
-        TUserInfoArr &list = name == QLatin1String("wdbj")   ? UserNoteArr
-                             : name == QLatin1String("wdsc") ? UserFavArr
-                                                             : UserErrorArr;
-        flag = false;
-        list = TUserInfoArr();
-        GetInterfaceData(flag, name);
-        if (name == QLatin1String("wdbj"))
-            ShowUserNoteList();
-        else if (name == QLatin1String("wdsc"))
-            ShowUserFavList();
-        else
-            ShowUserErrorList();
-    } else if (name == QLatin1String("tjfx") || name == QLatin1String("grzx")) {
-        const bool statistics = name == QLatin1String("tjfx");
-        const char *page = statistics ? "tbtm_tjfx" : "tbtm_grzx";
-        TChromium *browser = statistics ? chrmfmx_tjfx : chrmfmx_grzx;
-        const QString target = statistics ? StatisticsUrl(TestAppId) : PersonalCentreUrl();
-        // Not loaded again while it shows the page; a page that failed to
-        // load (an error page under the same address) is tried again.
-        if (tbc_Client->currentWidget()->objectName() == QLatin1String(page) &&
-            browser->mainFrameUrl().toString() == target && !browser->lastLoadFailed()) {
-            AniIndicator1->hide();
-            return;
-        }
-        selectPage(page);
-        ShowLoadingPage(browser);
-        browser->loadAddress(target);
-        startPageLoadLimit();
-    } else if (name == QLatin1String("stcz")) {
-        selectPage("tbtm_stcz");
-    }
+    if (TPage *page = m_pages.value(name))
+        page->enter();
 }
 
 void TForm_windows_main::Image_homeMouseEnter(QObject *sender)
@@ -275,9 +179,4 @@ void TForm_windows_main::Image_homeMouseLeave(QObject *sender)
     const QString name = hintOf(sender);
     if (!OldNavName.isEmpty() && OldNavName != name)
         setNavBackground(name, false);
-}
-
-void TForm_windows_main::Image_kscyClick()
-{
-    Layout_homeClick(navIcon(QStringLiteral("sjlx")));
 }

@@ -7,6 +7,7 @@
 //   build/release/bench/bench_apptree [rounds]
 
 #include "catalogue.h"
+#include "subjectchooser.h"
 #include "data_structure.h"
 #include "stallmeter.h"
 #include "tform_windows_main.h"
@@ -69,7 +70,7 @@ int main(int argc, char *argv[])
     std::vector<double> ours;
     std::vector<double> literal;
     for (int r = 0; r < rounds; ++r) {
-        ours.push_back(stall.run([&] { window.BuildAppTree(); }));
+        ours.push_back(stall.run([&] { window.subjectChooser()->BuildAppTree(); }));
         QElapsedTimer t;
         t.start();
         literalBuild(literalTree, list);

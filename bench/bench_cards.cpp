@@ -8,9 +8,13 @@
 //   build/release/bench/bench_cards
 
 #include "serviceprocess.h"
+#include "favouritespage.h"
 #include "stallmeter.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
+#include "searchpage.h"
+#include "wrongquestionspage.h"
+#include "notespage.h"
 #include "timage.h"
 
 #include <QAccessible>
@@ -88,7 +92,7 @@ int main(int argc, char *argv[])
         thousand.note[j] = QStringLiteral("笔记：借贷方向与期末余额要对应，第%1条").arg(j);
     }
     window.UserFavArr = TUserInfoArr();
-    window.ShowUserFavList();
+    window.findChild<TFavouritesPage *>()->ShowUserFavList();
     QApplication::processEvents();
     const double before = residentMiB();
     {
@@ -106,13 +110,16 @@ int main(int argc, char *argv[])
     {
         const char *label, *tab, *suffix;
         TUserInfoArr &list;
-        void (TForm_windows_main::*show)();
+        std::function<void()> show;
     };
     const CardPage cardPages[] = {
-        {"notes", "tbtm_wdbj", "UserNote", window.UserNoteArr, &TForm_windows_main::ShowUserNoteList},
-        {"favourites", "tbtm_wdsc", "UserFav", window.UserFavArr, &TForm_windows_main::ShowUserFavList},
-        {"wrong questions", "tbtm_ctcz", "UserError", window.UserErrorArr, &TForm_windows_main::ShowUserErrorList},
-        {"search results", "tbtm_stcz", "FindTest", window.FindTestArr, &TForm_windows_main::ShowFindTestList},
+        {"notes", "tbtm_wdbj", "UserNote", window.UserNoteArr, [&] { window.findChild<TNotesPage *>()->ShowUserNoteList(); }},
+        {"favourites", "tbtm_wdsc", "UserFav", window.UserFavArr,
+         [&] { window.findChild<TFavouritesPage *>()->ShowUserFavList(); }},
+        {"wrong questions", "tbtm_ctcz", "UserError", window.UserErrorArr,
+         [&] { window.findChild<TWrongQuestionsPage *>()->ShowUserErrorList(); }},
+        {"search results", "tbtm_stcz", "FindTest", window.FindTestArr,
+         [&] { window.findChild<TSearchPage *>()->ShowFindTestList(); }},
     };
     std::printf("1000 cards per page (targets: first build < 150 ms, rebuild < 50 ms, no stretch without"
                 " events > 16 ms on the collection pages; CPU = the UI thread's own CPU time in the longest"
@@ -121,7 +128,7 @@ int main(int argc, char *argv[])
         pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(page.tab)));
         page.list = thousand;
         StallMeter stall;
-        const double first = stall.run([&] { buildAndSettle([&] { (window.*page.show)(); }); });
+        const double first = stall.run([&] { buildAndSettle([&] { page.show(); }); });
         const double firstStall = stall.longestMs();
         const double firstStallCpu = stall.longestCpuMs();
         stall.reset();
@@ -132,7 +139,7 @@ int main(int argc, char *argv[])
         for (int i = 1; i <= 5; ++i) {
             page.list = rotated(thousand, i);
             area->hide();
-            again.push_back(stall.run([&] { buildAndSettle([&] { (window.*page.show)(); }); }));
+            again.push_back(stall.run([&] { buildAndSettle([&] { page.show(); }); }));
         }
         std::sort(again.begin(), again.end());
         std::printf("  %-16s first build %7.1f ms (longest stretch %5.1f ms, CPU %5.1f ms), rebuild median"

@@ -6,6 +6,8 @@
 //   build/release/bench/bench_chapters
 
 #include "serviceprocess.h"
+#include "chapterpage.h"
+#include "mockexampage.h"
 #include "tclientmodule1.h"
 #include "stallmeter.h"
 #include "tform_windows_main.h"
@@ -33,7 +35,7 @@ int main(int argc, char *argv[])
     window.TestAppId = 19851;
     bool flag = false;
     window.GetInterfaceData(flag, QStringLiteral("zjlx"));
-    window.BuildChapterTree(window.UserTestsClassCountArr);
+    window.findChild<TChapterPage *>()->BuildChapterTree(window.UserTestsClassCountArr);
 
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));
     QTreeWidgetItem *exercise = nullptr;
@@ -48,14 +50,14 @@ int main(int argc, char *argv[])
 
     StallMeter stall;
     const int before = window.chapterSlots();
-    const double first = stall.run([&] { window.OpenChapter(exercise); });
+    const double first = stall.run([&] { window.findChild<TChapterPage *>()->OpenChapter(exercise); });
     const int rows = window.chapterSlots() - before;
     const double firstGap = stall.longestMs();
     stall.reset();
     const QString id = QString::number(exercise->data(0, Qt::UserRole).toInt());
     std::vector<double> refresh;
     for (int i = 0; i < 5; ++i)
-        refresh.push_back(stall.run([&] { window.RefreshChapterRows(id); }));
+        refresh.push_back(stall.run([&] { window.findChild<TChapterPage *>()->RefreshChapterRows(id); }));
     std::sort(refresh.begin(), refresh.end());
     std::printf("chapter of %d sections on the chapter page:\n", rows);
     std::printf("  first build (OpenChapter)                      %7.1f ms (target < 150 ms), longest stretch"
@@ -82,10 +84,10 @@ int main(int argc, char *argv[])
     }
     QElapsedTimer mt;
     mt.start();
-    window.BuildMockExamSetup();
+    window.findChild<TMockExamPage *>()->BuildMockExamSetup();
     const double mockFirst = mt.nsecsElapsed() / 1e6;
     mt.restart();
-    window.BuildMockExamSetup();
+    window.findChild<TMockExamPage *>()->BuildMockExamSetup();
     const double mockAgain = mt.nsecsElapsed() / 1e6;
     std::printf("mock exam setup, 40 chapters and 8 types: first build %.1f ms, rebuild with reused controls %.1f ms\n",
                 mockFirst, mockAgain);

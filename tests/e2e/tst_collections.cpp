@@ -3,6 +3,7 @@
 // buttons, with the service's call log checked after every step.
 
 #include "clientsession.h"
+#include "webshell.h"
 #include "serviceprocess.h"
 #include "tchromium.h"
 #include "tclientmodule1.h"
@@ -190,9 +191,9 @@ void TestCollections::searchAndPractiseResults()
     m_service->clearLog();
     click(QStringLiteral("Button8"));
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->chrmfmx_Test->mainFrameUrl().path(), QStringLiteral("/showtests/showtests_pc.asp"), 15000);
-    QCOMPARE(QUrlQuery(m_main->chrmfmx_Test->mainFrameUrl()).queryItemValue(QStringLiteral("testids")), found.join(','));
-    QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->chrmfmx_Test, QStringLiteral("$('#summary').attr('data-count')")).toString(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->web()->chrmfmx_Test->mainFrameUrl().path(), QStringLiteral("/showtests/showtests_pc.asp"), 15000);
+    QCOMPARE(QUrlQuery(m_main->web()->chrmfmx_Test->mainFrameUrl()).queryItemValue(QStringLiteral("testids")), found.join(','));
+    QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("$('#summary').attr('data-count')")).toString(),
                               QString::number(found.size()), 10000);
     QTRY_VERIFY(!control(QStringLiteral("AniIndicator1"))->isVisible());
     // Practising is a web page: no server method is called for it.

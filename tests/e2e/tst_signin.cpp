@@ -2,6 +2,10 @@
 // the embedded browser, markers, subject choice, navigation gates, launches.
 
 #include "appinfo.h"
+#include "chapterpage.h"
+#include "homepage.h"
+#include "moremenu.h"
+#include "webshell.h"
 #include "clientsession.h"
 #include "inifile.h"
 #include "serviceprocess.h"
@@ -84,8 +88,8 @@ void TestSignIn::cleanup()
 {
     if (m_main) {
         // Sign out so the next test starts at the sign-in page.
-        m_main->chrmfmx_grzx->loadAddress(m_service->webBase() + QStringLiteral("user/logout.asp"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->chrmfmx_grzx->mainFrameUrl().toString().contains(QStringLiteral("login.asp")), 10000);
+        m_main->web()->chrmfmx_grzx->loadAddress(m_service->webBase() + QStringLiteral("user/logout.asp"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->web()->chrmfmx_grzx->mainFrameUrl().toString().contains(QStringLiteral("login.asp")), 10000);
         m_main->clientModule()->shutdown();
     }
     m_main.reset();
@@ -115,9 +119,9 @@ void TestSignIn::signInRestoresFormAndSubject()
     QVERIFY(m_main->findChild<QLabel *>(QStringLiteral("lbl_info"))->text().contains(QStringLiteral("  题库总量：0 ")));
     waitForSignInPage();
     // The sign-in page was filled from AppInfo.ini.
-    QTRY_COMPARE(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('username').value")).toString(), QStringLiteral("demo"));
-    QCOMPARE(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('password').value")).toString(), QStringLiteral("demo123"));
-    QCOMPARE(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('chkRememberPass').checked")).toBool(), true);
+    QTRY_COMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('username').value")).toString(), QStringLiteral("demo"));
+    QCOMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('password').value")).toString(), QStringLiteral("demo123"));
+    QCOMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('chkRememberPass').checked")).toBool(), true);
 
     // Submitting without "remember" stores empty credentials and the flag.
     submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
@@ -153,7 +157,7 @@ void TestSignIn::signInWithoutSubjectOpensChooser()
     QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("lbl_pop_title"))->text(), QStringLiteral("切换科目"));
 
     // Markers are ignored while the choice is pending.
-    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(m_service->webBase() + QStringLiteral("x#loginoutok")));
+    m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(m_service->webBase() + QStringLiteral("x#loginoutok")));
     QCOMPARE(m_main->UserId, 1235);
 
     // A category click expands it, a second collapses it; no subject is chosen.
@@ -184,9 +188,9 @@ void TestSignIn::signInWithoutSubjectOpensChooser()
     QVERIFY(m_main->findChild<QLabel *>(QStringLiteral("lbl_info"))->text().contains(QStringLiteral("  题库总量：") + remembered.testNum + QLatin1Char(' ')));
 
     // "切换科目" twice shows, then hides the popup.
-    m_main->ListBoxItem1Click();
+    m_main->moreMenu()->ListBoxItem1Click();
     QVERIFY(control("TreeView_pop")->isVisible());
-    m_main->ListBoxItem1Click();
+    m_main->moreMenu()->ListBoxItem1Click();
     QVERIFY(!control("TreeView_pop")->isVisible());
 }
 
@@ -196,12 +200,12 @@ void TestSignIn::storedPasswordFillsFieldExactly()
     SaveLoginInfo(AppInfoPath(m_settings->path()), QStringLiteral("x';window.__pwned=1;'"), hostile, QStringLiteral("true"));
     startClient();
     waitForSignInPage();
-    QTRY_COMPARE(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('password').value")).toString(), hostile);
-    QCOMPARE(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('username').value")).toString(), QStringLiteral("x';window.__pwned=1;'"));
-    QCOMPARE(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("typeof window.__pwned")).toString(), QStringLiteral("undefined"));
+    QTRY_COMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('password').value")).toString(), hostile);
+    QCOMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('username').value")).toString(), QStringLiteral("x';window.__pwned=1;'"));
+    QCOMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("typeof window.__pwned")).toString(), QStringLiteral("undefined"));
 
     // A dialog that is no credential message stores nothing.
-    m_main->chrmfmx_grzxJsdialog(m_main->chrmfmx_grzx, QStringLiteral("only one line"));
+    m_main->web()->chrmfmx_grzxJsdialog(m_main->web()->chrmfmx_grzx, QStringLiteral("only one line"));
     QCOMPARE(LoadLoginInfo(AppInfoPath(m_settings->path())).passWord, hostile);
 }
 
@@ -225,16 +229,16 @@ void TestSignIn::markerRules()
     // The same marker address twice is acted on once.
     m_service->clearLog();
     const QUrl home(base + QStringLiteral("user/index.asp?client=pc#home"));
-    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, home);
-    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_Test, home);
+    m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, home);
+    m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_Test, home);
     QCOMPARE(m_service->calledMethods().count(QStringLiteral("GetOnlineCount")), 1);
 
     // "#home" wins over "#loginok".
-    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("a#loginok#99#10218#x#home")));
+    m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("a#loginok#99#10218#x#home")));
     QCOMPARE(m_main->UserId, 1236);
 
     // A malformed sign-in marker changes nothing.
-    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("a#loginok#99#abc")));
+    m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("a#loginok#99#abc")));
     QCOMPARE(m_main->UserId, 1236);
 
     // The chapter page of this user's subject, built once.
@@ -245,7 +249,7 @@ void TestSignIn::markerRules()
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
 
     // "#loginoutok" signs out and keeps subject and page.
-    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("b#loginoutok")));
+    m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("b#loginoutok")));
     QCOMPARE(m_main->UserId, -1);
     QCOMPARE(m_main->TestAppId, 19851);
     QCOMPARE(currentPage(), QStringLiteral("tbtm_home"));
@@ -261,7 +265,7 @@ void TestSignIn::markerRules()
     auto *chapters = m_main->findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));
     QVERIFY(chapters->topLevelItemCount() > 0);
     const QString partOf19851 = chapters->topLevelItem(0)->text(0);
-    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("c#loginok#1234#10218#x")));
+    m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("c#loginok#1234#10218#x")));
     QCOMPARE(m_main->TestAppId, 10218);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     m_service->clearLog();
@@ -275,8 +279,8 @@ void TestSignIn::markerRules()
     // with that user's statistics, not shown as the user before left them.
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     const qsizetype recordsBefore = m_main->recordsData().size();
-    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("d#loginoutok")));
-    m_main->chrmfmx_grzxLoadStart(m_main->chrmfmx_grzx, QUrl(base + QStringLiteral("e#loginok#1236#10218#x")));
+    m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("d#loginoutok")));
+    m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("e#loginok#1236#10218#x")));
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     m_service->clearLog();
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
@@ -300,7 +304,7 @@ void TestSignIn::gatesBeforeSignIn()
         m_main->Layout_homeClick(m_main->navIcon(QLatin1String(name)));
         QCOMPARE(currentPage(), QStringLiteral("tbtm_grzx"));
     }
-    QTRY_COMPARE(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("$('#tips').text()")).toString(), QStringLiteral("请先登录再使用此功能"));
+    QTRY_COMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("$('#tips').text()")).toString(), QStringLiteral("请先登录再使用此功能"));
     // The label, the background and the container of an entry act like its icon.
     m_main->Layout_homeClick(m_main->findChild<QLabel *>(QStringLiteral("Label_wdsc")));
     QCOMPARE(currentPage(), QStringLiteral("tbtm_grzx"));
@@ -323,24 +327,24 @@ void TestSignIn::randomPracticeAndTransferPage()
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
 
     // The home page's start-practice picture acts as the random-practice entry.
-    m_main->Image_kscyClick();
+    m_main->findChild<THomePage *>()->Image_kscyClick();
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
     const QString expected = m_service->webBase() +
                              QStringLiteral("showtests/showtests_pc.asp?appid=19851&testclassid=-1&action=rand"
                                             "&testids=-1&scores=0&testtypeids=-1&testnums=all");
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->chrmfmx_Test->mainFrameUrl().toString(), expected, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->web()->chrmfmx_Test->mainFrameUrl().toString(), expected, 15000);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
-    QTRY_COMPARE(EvaluateScript(m_main->chrmfmx_Test, QStringLiteral("$('#summary').data('action')")).toString(), QStringLiteral("rand"));
+    QTRY_COMPARE(EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("$('#summary').data('action')")).toString(), QStringLiteral("rand"));
 
     // A transfer-page value with quotes and a script end arrives exactly.
     const QString hostile = QStringLiteral("practice\"};window.__pwned=1;</script>");
-    m_main->chrmfmx_Test->loadAddress(QStringLiteral("about:blank"));
-    m_main->chrmfmx_Test->loadDocument(MakeTransferPage(QStringLiteral("19851"), QStringLiteral("-1"), hostile,
+    m_main->web()->chrmfmx_Test->loadAddress(QStringLiteral("about:blank"));
+    m_main->web()->chrmfmx_Test->loadDocument(MakeTransferPage(QStringLiteral("19851"), QStringLiteral("-1"), hostile,
                                                         QStringLiteral("-1"), QStringLiteral("1,0.5"),
                                                         QStringLiteral("-1"), QStringLiteral("5,10")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->chrmfmx_Test->mainFrameUrl().toString(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->web()->chrmfmx_Test->mainFrameUrl().toString(),
                               m_service->webBase() + QStringLiteral("showtests/showtests_pc.asp"), 15000);
-    QTRY_COMPARE(EvaluateScript(m_main->chrmfmx_Test, QStringLiteral("$('#summary').attr('data-action')")).toString(), hostile);
+    QTRY_COMPARE(EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("$('#summary').attr('data-action')")).toString(), hostile);
 }
 
 void TestSignIn::guidePageAndStatistics()
@@ -360,7 +364,7 @@ void TestSignIn::guidePageAndStatistics()
     const TTestHelpArr &help = m_main->TestHelpArr;
     const QString first = m_service->webBase() + QStringLiteral("showtests/testhelp/19851/") +
                           help.testhelpid[help.helptreeid.indexOf(QStringLiteral("001001"))] + QStringLiteral(".html");
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->chrmfmx_Help->mainFrameUrl().toString(), first, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->web()->chrmfmx_Help->mainFrameUrl().toString(), first, 15000);
     // A top-level click folds its branch and loads nothing.
     QTreeWidgetItem *top = tree->topLevelItem(0);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(top).center());
@@ -369,17 +373,17 @@ void TestSignIn::guidePageAndStatistics()
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("home")));
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("kszn")));
     QCOMPARE(m_service->calledMethods().count(QStringLiteral("GetTestsHelp")), 1);
-    QCOMPARE(m_main->chrmfmx_Help->mainFrameUrl().toString(), first);
+    QCOMPARE(m_main->web()->chrmfmx_Help->mainFrameUrl().toString(), first);
 
     // The statistics page opened twice in a row is loaded once.
-    const int loads = m_main->chrmfmx_tjfx->loadsRequested();
+    const int loads = m_main->web()->chrmfmx_tjfx->loadsRequested();
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("tjfx")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->chrmfmx_tjfx->mainFrameUrl().toString(), StatisticsUrl(19851), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->web()->chrmfmx_tjfx->mainFrameUrl().toString(), StatisticsUrl(19851), 15000);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("tjfx")));
     QVERIFY(!control("AniIndicator1")->isVisible());
     // One "about:blank", one statistics address.
-    QCOMPARE(m_main->chrmfmx_tjfx->loadsRequested(), loads + 2);
+    QCOMPARE(m_main->web()->chrmfmx_tjfx->loadsRequested(), loads + 2);
 }
 
 void TestSignIn::chapterPageRefreshesAfterPractice()
@@ -404,17 +408,17 @@ void TestSignIn::chapterPageRefreshesAfterPractice()
     QVERIFY2(statsOf(0).contains(QStringLiteral("已答0题")), qPrintable(statsOf(0)));
     QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("Label_ct_TestClass0"))->text(), QStringLiteral("错题(0)"));
     // A link reading "(0)" launches nothing.
-    m_main->PractiseSectionCollection(m_main->findChild<QLabel *>(QStringLiteral("Label_bj_TestClass0")));
+    m_main->findChild<TChapterPage *>()->PractiseSectionCollection(m_main->findChild<QLabel *>(QStringLiteral("Label_bj_TestClass0")));
     QCOMPARE(currentPage(), QStringLiteral("tbtm_zjlx"));
 
     // Practise the first section and answer one question in the practice page.
-    m_main->PractiseSection(panel);
+    m_main->findChild<TChapterPage *>()->PractiseSection(panel);
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
     QCOMPARE(m_main->presentTestClassId(), chapter);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->chrmfmx_Test->mainFrameUrl().toString().contains(QStringLiteral("action=default")), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->chrmfmx_Test, QStringLiteral("typeof jQuery")).toString(), QStringLiteral("function"), 10000);
-    EvaluateScript(m_main->chrmfmx_Test, QStringLiteral("$('.q').first().find('.opt').first().click(); true"));
-    QTRY_VERIFY_WITH_TIMEOUT(EvaluateScript(m_main->chrmfmx_Test, QStringLiteral("$('.q').first().find('.result').is(':visible')")).toBool(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->web()->chrmfmx_Test->mainFrameUrl().toString().contains(QStringLiteral("action=default")), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("typeof jQuery")).toString(), QStringLiteral("function"), 10000);
+    EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("$('.q').first().find('.opt').first().click(); true"));
+    QTRY_VERIFY_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("$('.q').first().find('.result').is(':visible')")).toBool(), 10000);
 
     // Coming back refreshes that chapter's rows, in the same slots.
     const int slots = m_main->chapterSlots();
@@ -430,16 +434,16 @@ void TestSignIn::chapterPageRefreshesAfterPractice()
             if (tree->topLevelItem(i)->child(j)->text(0).contains(QStringLiteral("分项精练")))
                 exercise = tree->topLevelItem(i)->child(j);
     QVERIFY(exercise);
-    m_main->OpenChapter(exercise);
+    m_main->findChild<TChapterPage *>()->OpenChapter(exercise);
     QCOMPARE(m_main->chapterSlots(), slots + 300);
     const auto records = m_main->recordsData().size();
     m_service->clearLog();
-    m_main->OpenChapter(exercise);
+    m_main->findChild<TChapterPage *>()->OpenChapter(exercise);
     QCOMPARE(m_main->recordsData().size(), records);
     QVERIFY(m_service->calledMethods().isEmpty());
 
     // A collection page's launch asks for every opened chapter of the subject.
-    m_main->LaunchPracticeByAddress(QStringLiteral("-1"), QStringLiteral("note"), QStringLiteral("1"));
+    m_main->web()->LaunchPracticeByAddress(QStringLiteral("-1"), QStringLiteral("note"), QStringLiteral("1"));
     QCOMPARE(m_main->presentTestClassId(), QStringLiteral("-1"));
     QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
@@ -502,14 +506,14 @@ void TestSignIn::chapterPageAfterAnotherUserAndSubject()
     QVERIFY(row);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->chrmfmx_Test->mainFrameUrl().toString().contains(QStringLiteral("action=default")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->web()->chrmfmx_Test->mainFrameUrl().toString().contains(QStringLiteral("action=default")), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
     clickNav("grzx");
     // The entry loads the personal centre again: the link is clicked on the
     // new page, once it has loaded (the old one may still be showing).
     QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("!!document.getElementById('logout')")).toBool(), true, 15000);
-    EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('logout').click(); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("!!document.getElementById('logout')")).toBool(), true, 15000);
+    EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('logout').click(); true"));
     QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, -1, 15000);
 
     // demo signs in with another subject and opens the chapter page.
@@ -546,11 +550,11 @@ void TestSignIn::personalCentreRecoversWhenSiteComesBack()
     const int port = UnusedLoopbackPort();
     SetWebBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
     startClient();
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->chrmfmx_grzx->lastLoadFailed(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->web()->chrmfmx_grzx->lastLoadFailed(), 20000);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.body ? document.body.innerText : ''"))
+    QTRY_VERIFY_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.body ? document.body.innerText : ''"))
                                  .toString().contains(QStringLiteral("无法访问")), 10000);
-    QCOMPARE(EvaluateScript(m_main->chrmfmx_grzx, QStringLiteral("document.getElementById('reload-button').innerText")).toString(),
+    QCOMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('reload-button').innerText")).toString(),
              QStringLiteral("重新加载"));
 
     ServiceProcess site({QStringLiteral("--web-port"), QString::number(port)});
@@ -620,9 +624,9 @@ void TestSignIn::mockExamSetup()
     m_main->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
     QCOMPARE(messages.size(), 2);
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->chrmfmx_Test->mainFrameUrl().toString(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->web()->chrmfmx_Test->mainFrameUrl().toString(),
                               m_service->webBase() + QStringLiteral("showtests/showtests_pc.asp"), 15000);
-    QTRY_COMPARE(EvaluateScript(m_main->chrmfmx_Test, QStringLiteral("$('#summary').attr('data-action')")).toString(), QStringLiteral("practice"));
+    QTRY_COMPARE(EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("$('#summary').attr('data-action')")).toString(), QStringLiteral("practice"));
 
     // Re-entering keeps the choice.
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("mnkc")));

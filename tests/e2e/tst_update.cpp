@@ -2,6 +2,7 @@
 // the prompt and the hand-off to the updater.
 
 #include "serviceprocess.h"
+#include "updatechecker.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
 #include "updatecheck.h"
@@ -110,9 +111,9 @@ struct UpdateRig
         module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
         module->ConnectAppServer();
         window.setClientModule(module);
-        window.setAppDataFolder(appData.path());
+        window.updateCheck()->setAppDataFolder(appData.path());
         window.setMessageHook([this](const QString &text) { messages << text; });
-        window.setQuestionHook([this](const QString &) { return ++questions, false; });
+        window.updateCheck()->setQuestionHook([this](const QString &) { return ++questions, false; });
     }
     ~UpdateRig() { module->shutdown(); }
 
@@ -189,18 +190,18 @@ void TestUpdate::check()
     module->setConnectTimeout(300);
     module->ConnectAppServer();
     window.setClientModule(module);
-    window.setAppDataFolder(appData.path());
-    window.setClientFolder(client.path());
+    window.updateCheck()->setAppDataFolder(appData.path());
+    window.updateCheck()->setClientFolder(client.path());
     QStringList questions;
     QStringList messages;
-    window.setQuestionHook([&](const QString &text) {
+    window.updateCheck()->setQuestionHook([&](const QString &text) {
         questions << text;
         return answerYes;
     });
     window.setMessageHook([&](const QString &text) { messages << text; });
 
-    QSignalSpy done(&window, &TForm_windows_main::updateCheckDone);
-    window.tmrUpDateTimer();
+    QSignalSpy done(window.updateCheck(), &TUpdateChecker::updateCheckDone);
+    window.updateCheck()->tmrUpDateTimer();
     QVERIFY(done.wait(20000));
     QCOMPARE(questions.size(), prompt ? 1 : 0);
     if (prompt)
@@ -241,8 +242,8 @@ void TestUpdate::hostileLengthIsAFailedDownload()
     HostileHttp hostile{HostileHttp::Mode(mode)};
     ServiceProcess service({QStringLiteral("--update-url"), hostile.url()});
     UpdateRig rig(service);
-    QSignalSpy done(&rig.window, &TForm_windows_main::updateCheckDone);
-    rig.window.tmrUpDateTimer();
+    QSignalSpy done(rig.window.updateCheck(), &TUpdateChecker::updateCheckDone);
+    rig.window.updateCheck()->tmrUpDateTimer();
     QVERIFY(done.wait(20000));
     QCOMPARE(rig.messages, QStringList{QStringLiteral("下载更新失败：文件不完整")});
     QCOMPARE(rig.questions, 0);
@@ -257,8 +258,8 @@ void TestUpdate::closingCancelsTricklingDownload()
     ServiceProcess service({QStringLiteral("--update-url"), trickle.url()});
     UpdateRig rig(service);
     rig.window.show();
-    QSignalSpy done(&rig.window, &TForm_windows_main::updateCheckDone);
-    rig.window.tmrUpDateTimer();
+    QSignalSpy done(rig.window.updateCheck(), &TUpdateChecker::updateCheckDone);
+    rig.window.updateCheck()->tmrUpDateTimer();
     QTRY_VERIFY(trickle.sent() > 60); // the headers and some bytes are out
     QElapsedTimer clock;
     clock.start();

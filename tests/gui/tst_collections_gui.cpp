@@ -3,6 +3,10 @@
 // 10218: five notes, eight favourites, six wrong questions).
 
 #include "serviceprocess.h"
+#include "favouritespage.h"
+#include "notespage.h"
+#include "webshell.h"
+#include "wrongquestionspage.h"
 #include "tchromium.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
@@ -157,11 +161,11 @@ TUserInfoArr &TestCollectionsGui::listOf(Page page)
 void TestCollectionsGui::showList(Page page)
 {
     if (page == Page::Notes)
-        m_window->ShowUserNoteList();
+        m_window->findChild<TNotesPage *>()->ShowUserNoteList();
     else if (page == Page::Favourites)
-        m_window->ShowUserFavList();
+        m_window->findChild<TFavouritesPage *>()->ShowUserFavList();
     else
-        m_window->ShowUserErrorList();
+        m_window->findChild<TWrongQuestionsPage *>()->ShowUserErrorList();
 }
 
 void TestCollectionsGui::search(const QString &keyword)
@@ -188,7 +192,7 @@ QList<QJsonArray> TestCollectionsGui::callsOf(const QString &method)
 
 QUrlQuery TestCollectionsGui::practiceQuery()
 {
-    const QUrl url = m_window->chrmfmx_Test->mainFrameUrl();
+    const QUrl url = m_window->web()->chrmfmx_Test->mainFrameUrl();
     return QUrlQuery(url);
 }
 
@@ -313,7 +317,7 @@ void TestCollectionsGui::practiseSendsVisibleQuestions()
     button("Button2")->click();
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
     QCOMPARE(m_window->presentTestClassId(), QStringLiteral("-1"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->chrmfmx_Test->mainFrameUrl().path(), QStringLiteral("/showtests/showtests_pc.asp"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->web()->chrmfmx_Test->mainFrameUrl().path(), QStringLiteral("/showtests/showtests_pc.asp"), 15000);
     const QUrlQuery query = practiceQuery();
     QCOMPARE(query.queryItemValue("appid"), QStringLiteral("10218"));
     QCOMPARE(query.queryItemValue("testclassid"), QStringLiteral("-1"));
@@ -605,7 +609,7 @@ void TestCollectionsGui::subjectChangeDropsSearchResults()
     search(QStringLiteral("青霉素"));
     QVERIFY(!m_window->FindTestArr.testsid.isEmpty());
 
-    m_window->chrmfmx_grzxLoadStart(m_window->chrmfmx_grzx,
+    m_window->web()->chrmfmx_grzxLoadStart(m_window->web()->chrmfmx_grzx,
                                     QUrl(m_service->webBase() + QStringLiteral("x#loginok#1236#19851#y")));
     QCOMPARE(m_window->TestAppId, 19851);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
@@ -630,7 +634,7 @@ void TestCollectionsGui::practiseSearchResults()
     const QString before = m_window->presentTestClassId();
     button("Button8")->click();
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->chrmfmx_Test->mainFrameUrl().path(), QStringLiteral("/showtests/showtests_pc.asp"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->web()->chrmfmx_Test->mainFrameUrl().path(), QStringLiteral("/showtests/showtests_pc.asp"), 15000);
     const QUrlQuery query = practiceQuery();
     QCOMPARE(query.queryItemValue("action"), QStringLiteral("search"));
     QCOMPARE(query.queryItemValue("testids"), ids.join(','));
@@ -672,7 +676,7 @@ void TestCollectionsGui::idsGoBackAsTheyCame()
                                 &notes.analyse, &notes.note})
         *column = column->mid(0, 3);
     notes.usernoteid = QStringList{QStringLiteral("4294967297"), QStringLiteral("2147483648"), QStringLiteral("7,8")};
-    m_window->ShowUserNoteList();
+    m_window->findChild<TNotesPage *>()->ShowUserNoteList();
     m_service->setFault("DeleteUserNote", "false");
     QTest::mouseClick(button(QStringLiteral("Button_UserNote0")), Qt::LeftButton);
     QTest::mouseClick(button(QStringLiteral("Button_UserNote2")), Qt::LeftButton); // "7,8": refused here

@@ -1,6 +1,7 @@
 // The real splash and main window on the offscreen platform.
 
 #include "appconfig.h"
+#include "webshell.h"
 #include "messagebox.h"
 #include "tform_pc_start.h"
 #include "tform_windows_main.h"
@@ -415,7 +416,7 @@ void TestMainWindow::unwritableSettingsToldOnce()
     QTRY_COMPARE(messages.size(), 1);
     QCOMPARE(messages.first(), QStringLiteral("设置无法保存到 %1/AppInfo.ini，登录信息和所选科目不会被记住。").arg(missing));
     QVERIFY(placedWhenTold);
-    m_main->chrmfmx_grzxJsdialog(m_main->chrmfmx_grzx, QStringLiteral("u\np\ntrue")); // another refused write
+    m_main->web()->chrmfmx_grzxJsdialog(m_main->web()->chrmfmx_grzx, QStringLiteral("u\np\ntrue")); // another refused write
     QCOMPARE(messages.size(), 1);
 }
 

@@ -2,6 +2,8 @@
 // installs and the display steps, against the real stand-in service.
 
 #include "onlinecount.h"
+#include "notespage.h"
+#include "webshell.h"
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
@@ -292,7 +294,7 @@ void TestRequestsGui::noteCardsReuseSlots()
     };
     auto panel = [this](int j) { return m_window->findChild<QWidget *>(QStringLiteral("Pnl_UserNote%1").arg(j)); };
     m_window->UserNoteArr = entries(5, 10);
-    m_window->ShowUserNoteList();
+    m_window->findChild<TNotesPage *>()->ShowUserNoteList();
     for (int j = 0; j < 5; ++j)
         QVERIFY(panel(j) && !panel(j)->isHidden());
     QCOMPARE(panel(0)->property("Tag").toInt(), 10);
@@ -316,7 +318,7 @@ void TestRequestsGui::noteCardsReuseSlots()
     // Three after five reuse slots 0 to 2; 3 and 4 stay hidden.
     QWidget *first = panel(0);
     m_window->UserNoteArr = entries(3, 50);
-    m_window->ShowUserNoteList();
+    m_window->findChild<TNotesPage *>()->ShowUserNoteList();
     QCOMPARE(panel(0), first);
     QCOMPARE(panel(2)->property("Tag").toInt(), 52);
     QVERIFY(panel(3)->isHidden() && panel(4)->isHidden());
@@ -324,7 +326,7 @@ void TestRequestsGui::noteCardsReuseSlots()
 
     // None after three: every panel hidden.
     m_window->UserNoteArr = entries(0, 0);
-    m_window->ShowUserNoteList();
+    m_window->findChild<TNotesPage *>()->ShowUserNoteList();
     for (int j = 0; j < 5; ++j)
         QVERIFY(panel(j)->isHidden());
 }
@@ -400,7 +402,7 @@ void TestRequestsGui::pageThatFailedIsTriedAgain()
     SetWebBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
 
     m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("tjfx")));
-    QTRY_VERIFY(m_window->chrmfmx_tjfx->lastLoadFailed());
+    QTRY_VERIFY(m_window->web()->chrmfmx_tjfx->lastLoadFailed());
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
 
     // The web site is back.
@@ -420,7 +422,7 @@ void TestRequestsGui::pageThatFailedIsTriedAgain()
     });
     m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("tjfx")));
     QTRY_VERIFY(served > 0);
-    QTRY_VERIFY(!m_window->chrmfmx_tjfx->lastLoadFailed());
+    QTRY_VERIFY(!m_window->web()->chrmfmx_tjfx->lastLoadFailed());
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     SetWebBaseUrl(base);
 }

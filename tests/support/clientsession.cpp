@@ -1,4 +1,5 @@
 #include "clientsession.h"
+#include "webshell.h"
 
 #include "serviceprocess.h"
 #include "tchromium.h"
@@ -43,9 +44,9 @@ bool WaitForSignInPage(TForm_windows_main &main)
 {
     // The personal centre sends a signed-out visitor to the sign-in page,
     // whose fields are filled when it has loaded.
-    return QTest::qWaitFor([&] { return IsSignInPage(main.chrmfmx_grzx->mainFrameUrl().toString()); }, 20000) &&
+    return QTest::qWaitFor([&] { return IsSignInPage(main.web()->chrmfmx_grzx->mainFrameUrl().toString()); }, 20000) &&
            QTest::qWaitFor([&] {
-               return EvaluateScript(main.chrmfmx_grzx, QStringLiteral("typeof jQuery")).toString() ==
+               return EvaluateScript(main.web()->chrmfmx_grzx, QStringLiteral("typeof jQuery")).toString() ==
                       QLatin1String("function");
            }, 10000);
 }
@@ -58,5 +59,5 @@ bool SubmitSignIn(TForm_windows_main &main, const QString &name, const QString &
                                           "$('#loginform').submit(); true;")
                                .arg(JsStringContent(name), JsStringContent(password),
                                     remember ? QStringLiteral("true") : QStringLiteral("false"));
-    return EvaluateScript(main.chrmfmx_grzx, script).toBool();
+    return EvaluateScript(main.web()->chrmfmx_grzx, script).toBool();
 }

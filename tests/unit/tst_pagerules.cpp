@@ -1,5 +1,6 @@
 // Pure rules of the study pages: the online count display and the guide tree.
 
+#include "chapterrefresh.h"
 #include "chapterrules.h"
 #include "guidetree.h"
 #include "mockexamrules.h"
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void statisticsLine();
     void chapterTree();
     void slotRanges();
+    void chapterRefresh_data();
+    void chapterRefresh();
     void scoreText_data();
     void scoreText();
     void typingSequences_data();
@@ -309,6 +312,58 @@ void TestPageRules::guideTree()
     }
     QCOMPARE(got.join(' '), shape);
     QCOMPARE(plan.firstPage >= 0 ? codes[plan.nodes[plan.firstPage].topic] : QString(), first);
+}
+
+// What entering the chapter page again rebuilds, after what the user did.
+void TestPageRules::chapterRefresh_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("rebuilt");
+    QTest::newRow("nothing done") << QStringList{} << QStringList{};
+    QTest::newRow("section practised") << QStringList{"launch default"} << QStringList{"b"};
+    QTest::newRow("chapter favourites practised") << QStringList{"launch testclassfav"} << QStringList{"b"};
+    QTest::newRow("random practice") << QStringList{"launch rand"} << QStringList{"b"};
+    QTest::newRow("notes practised") << QStringList{"launch note"} << QStringList{"a", "b"};
+    QTest::newRow("favourite deleted") << QStringList{"delete"} << QStringList{"a", "b"};
+    QTest::newRow("search practised") << QStringList{"launch search"} << QStringList{};
+    QTest::newRow("mock exam") << QStringList{"launch practice"} << QStringList{};
+    QTest::newRow("deleted, then a section") << QStringList{"delete", "launch default"} << QStringList{"b"};
+    QTest::newRow("taken once") << QStringList{"launch default", "take"} << QStringList{};
+}
+
+void TestPageRules::chapterRefresh()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, rebuilt);
+    TChapterRefresh refresh;
+    refresh.reset();
+    QVERIFY(refresh.openChapter("a", 7));
+    QCOMPARE(refresh.takeSlots("a", 4).end, 4);
+    QVERIFY(refresh.openChapter("c", 8)); // another subject's chapter
+    QCOMPARE(refresh.takeSlots("c", 2).end, 6);
+    QVERIFY(refresh.openChapter("b", 7));
+    QCOMPARE(refresh.takeSlots("b", 3).start, 6);
+    QVERIFY(!refresh.openChapter("b", 7)); // built already
+    for (const QString &step : steps) {
+        if (step.startsWith("launch "))
+            refresh.practiceLaunched(step.mid(7));
+        else if (step == "delete")
+            refresh.collectionChanged();
+        else
+            refresh.takeRefresh();
+    }
+    const QString id = refresh.takeRefresh();
+    QVERIFY(refresh.presentTestClassId().isEmpty());
+    const QStringList ids = id.isEmpty() ? QStringList{} : refresh.markForRefresh(id, 7);
+    QCOMPARE(ids, rebuilt);
+    // Each rebuilt chapter keeps its rows; the pool does not grow.
+    for (const QString &chapter : ids) {
+        const SlotRange range = refresh.takeSlots(chapter, 99);
+        QCOMPARE(range.start, chapter == "a" ? 0 : 6);
+    }
+    QCOMPARE(refresh.chapterSlots(), 9);
+    for (const TRecordsDataRec &record : refresh.recordsData())
+        QVERIFY(!record.isRefresh);
 }
 
 QTEST_GUILESS_MAIN(TestPageRules)

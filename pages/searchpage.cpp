@@ -1,10 +1,14 @@
 // The question search page: the search bar with its placeholder, the search
 // through the "stcz" request and practising the found questions.
 
+#include "searchpage.h"
+
+#include "busyindicator.h"
 #include "cardrules.h"
 #include "fonts.h"
-#include "tanindicator.h"
-#include "tform_windows_main.h"
+#include "requestport.h"
+#include "tmainstate.h"
+#include "webshell.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -82,10 +86,12 @@ private:
 
 } // namespace
 
-void TForm_windows_main::buildSearchBar()
+TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
+    : TPage(QStringLiteral("tbtm_stcz"), context, parent)
 {
-    QWidget *page = pageNamed(QStringLiteral("tbtm_stcz"));
-    Label5 = new QLabel(QStringLiteral("温馨提示：您可以输入一个跟试题有关的关键词，例如：“青霉素”"), page);
+    addEmptyLabel(QStringLiteral("暂无试题信息"));
+    m_cards = new TCardList(TCardList::Kind::Search, QStringLiteral("vrtscrlbx_FindTest"), this);
+    Label5 = new QLabel(QStringLiteral("温馨提示：您可以输入一个跟试题有关的关键词，例如：“青霉素”"), this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setFont(DesignFont(14));
     Label5->setAlignment(Qt::AlignCenter);
@@ -93,7 +99,7 @@ void TForm_windows_main::buildSearchBar()
     hint.setColor(QPalette::WindowText, QColor(0xA9, 0xA9, 0xA9));
     Label5->setPalette(hint);
 
-    TreeView5 = new QWidget(page);
+    TreeView5 = new QWidget(this);
     TreeView5->setObjectName(QStringLiteral("TreeView5"));
     SetBackground(TreeView5, QColor(0xF3, 0xF7, 0xFB));
     lyt_FindBar = new QWidget(TreeView5);
@@ -114,7 +120,7 @@ void TForm_windows_main::buildSearchBar()
     Button9->setCursor(Qt::IBeamCursor);
     Button9->setFocusPolicy(Qt::NoFocus);
     Button9->setGeometry(1, 1, 487, 30); // align client, inside the edit's border
-    connect(Button9, &QPushButton::clicked, this, &TForm_windows_main::Button9Click);
+    connect(Button9, &QPushButton::clicked, this, &TSearchPage::Button9Click);
     Edit1->installEventFilter(new FocusWatch(
         Edit1,
         [this] {
@@ -139,9 +145,9 @@ void TForm_windows_main::buildSearchBar()
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
     }
-    connect(Button10, &QPushButton::clicked, this, &TForm_windows_main::Button10Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm_windows_main::Button8Click);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TForm_windows_main::Button10Click);
+    connect(Button10, &QPushButton::clicked, this, &TSearchPage::Button10Click);
+    connect(Button8, &QPushButton::clicked, this, &TSearchPage::Button8Click);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TSearchPage::Button10Click);
     // Typing while the placeholder covers the edit uncovers it.
     connect(Edit1, &QLineEdit::textEdited, this, [this] {
         if (Button9->width() > kGlyphWidth)
@@ -149,63 +155,99 @@ void TForm_windows_main::buildSearchBar()
     });
 }
 
-void TForm_windows_main::layoutSearchBar()
+void TSearchPage::enter()
 {
-    const int w = tbc_Client->width();
-    const int h = tbc_Client->height();
+    makeCurrent();
+}
+
+void TSearchPage::prepareRequest(RequestInput &input) const
+{
+    input.findKey = Edit1->text();
+}
+
+void TSearchPage::installRecords(const QString &, RequestOutput &output)
+{
+    if (output.userInfo)
+        state().FindTestArr = std::move(*output.userInfo);
+}
+
+void TSearchPage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
+{
+    if (!completed || state().FindTestArr.msg == NoDataMsg())
+        m_emptyLabel->show();
+}
+
+// Search results are questions of the subject they were found in:
+// practising them under another subject would send ids it does not have.
+void TSearchPage::forgetSubject()
+{
+    state().FindTestArr = TUserInfoArr();
+    m_cards->hideArea();
+    m_cards->hideCards();
+    m_emptyLabel->hide();
+}
+
+void TSearchPage::ShowFindTestList()
+{
+    m_cards->rebuild(state().FindTestArr, state().FindTestArr.testsid);
+}
+
+void TSearchPage::layoutPage(int w, int h)
+{
+    TPage::layoutPage(w, h);
     const int resultsHeight = h - kSearchBarHeight - kHintHeight;
     TreeView5->setGeometry(0, h - kSearchBarHeight, w, kSearchBarHeight);
     // The controls stand 24 px down in their area; centre them in the bar.
     lyt_FindBar->move((w - lyt_FindBar->width()) / 2, (kSearchBarHeight - 32) / 2 - 24);
     Label5->setGeometry(0, resultsHeight, w, kHintHeight);
-    vrtscrlbx_FindTest->setGeometry(0, 0, w, resultsHeight);
+    m_cards->area()->setGeometry(0, 0, w, resultsHeight);
     // The empty label covers the result area only, so the bar stays usable.
-    lbl_stcz_zwnr->setGeometry(0, 0, w, resultsHeight);
+    m_emptyLabel->setGeometry(0, 0, w, resultsHeight);
 }
 
-void TForm_windows_main::Button9Click()
+void TSearchPage::Button9Click()
 {
     Edit1->clear();
     Button9->setGeometry(1, 1, kGlyphWidth, Edit1->height() - 2);
     Edit1->setFocus();
 }
 
-void TForm_windows_main::Edit1Exit()
+void TSearchPage::Edit1Exit()
 {
     if (Edit1->text().isEmpty())
         Edit1->setText(PlaceholderText());
 }
 
-void TForm_windows_main::Button10Click()
+void TSearchPage::Button10Click()
 {
     if (Edit1->text().isEmpty()) {
         Button9->setGeometry(1, 1, Edit1->width() - 2, Edit1->height() - 2);
         return;
     }
-    if (Edit1->text() == PlaceholderText() || !AniIndicator1->isHidden())
+    if (Edit1->text() == PlaceholderText() || busy().isShown())
         return;
     // Busy first: hiding many result cards handles events between blocks,
     // and a second click in that time must find the search under way.
-    showBusy();
-    hideCardArea(CardList::Search);
-    ThreadSearchFlg = false;
-    lbl_stcz_zwnr->hide();
+    busy().show();
+    m_cards->hideArea();
+    state().ThreadSearchFlg = false;
+    m_emptyLabel->hide();
     // A search that gave up hides the last results: they belong to another
     // keyword, and "练习本页" practises shown cards only.  Its display step
     // has shown the empty label.
-    if (GetInterfaceData(ThreadSearchFlg, QStringLiteral("stcz")))
+    if (requests().GetInterfaceData(state().ThreadSearchFlg, QStringLiteral("stcz")))
         ShowFindTestList();
     else
-        hideCards(CardList::Search);
-    AniIndicator1->hide();
+        m_cards->hideCards();
+    busy().hide();
 }
 
-void TForm_windows_main::Button8Click()
+void TSearchPage::Button8Click()
 {
-    if (FindTestArr.testsid.isEmpty())
+    if (state().FindTestArr.testsid.isEmpty())
         return;
-    const QString ids = visibleQuestionIds(CardList::Search);
+    const QString ids = IdListText(m_cards->visibleQuestionIds(state().FindTestArr));
     if (ids.isEmpty())
         return;
-    LaunchPracticeByAddress(QStringLiteral("-1"), QStringLiteral("search"), ids);
+    web().LaunchPracticeByAddress(QStringLiteral("-1"), QStringLiteral("search"), ids);
 }

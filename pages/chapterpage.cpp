@@ -1,13 +1,13 @@
-// The chapter practice page: parts and chapters on the left, one tab of
-// section rows per chapter on the right, rows kept in a shared pool and
-// refreshed in place.
+#include "chapterpage.h"
 
+#include "busyindicator.h"
 #include "chapterrules.h"
 #include "eventpump.h"
 #include "fonts.h"
-#include "tanindicator.h"
-#include "tform_windows_main.h"
+#include "requestport.h"
 #include "timage.h"
+#include "tmainstate.h"
+#include "webshell.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,51 +28,97 @@ enum Role { TagRole = Qt::UserRole, PartRole };
 class RowClicks : public QObject
 {
 public:
-    explicit RowClicks(TForm_windows_main *window) : QObject(window), m_window(window) {}
+    explicit RowClicks(TChapterPage *page) : QObject(page), m_page(page) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Resize) {
             if (watched->objectName().startsWith(QLatin1String("ColorBox_")))
-                m_window->layoutRow(static_cast<QWidget *>(watched));
+                m_page->layoutRow(static_cast<QWidget *>(watched));
             return false;
         }
         if (event->type() != QEvent::MouseButtonRelease ||
             static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
             return false;
         if (watched->property("link").toBool())
-            m_window->PractiseSectionCollection(qobject_cast<QLabel *>(watched));
+            m_page->PractiseSectionCollection(qobject_cast<QLabel *>(watched));
         else
-            m_window->PractiseSection(watched);
+            m_page->PractiseSection(watched);
         return true;
     }
 
 private:
-    TForm_windows_main *m_window;
+    TChapterPage *m_page;
 };
 
 } // namespace
 
-void TForm_windows_main::buildChapterPage()
+TChapterPage::TChapterPage(const TPageContext &context, QWidget *parent)
+    : TPage(QStringLiteral("tbtm_zjlx"), context, parent)
 {
-    QWidget *page = tbc_Client->findChild<QWidget *>(QStringLiteral("tbtm_zjlx"));
+    addEmptyLabel(QStringLiteral("暂无章节练习"));
+    tv_zjlx = new QTreeWidget(this);
+    tv_zjlx->setObjectName(QStringLiteral("tv_zjlx"));
+    tv_zjlx->setHeaderHidden(true);
+    tv_zjlx->setGeometry(0, 0, 256, 560);
     tv_zjlx->setExpandsOnDoubleClick(false);
     tv_zjlx->setStyleSheet(QStringLiteral("QTreeWidget { border: none; border-right: 1px solid #DBE6F1;"
                                           " font-size: 15px; background: white; }"));
     connect(tv_zjlx, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (item->data(0, PartRole).toBool())
-            ToggleTreeItem(item);
+            item->setExpanded(!item->isExpanded());
         else
             OpenChapter(item);
     });
-    tbc_zjlx = new QStackedWidget(page);
+    tbc_zjlx = new QStackedWidget(this);
     tbc_zjlx->setObjectName(QStringLiteral("tbc_zjlx"));
     tbc_zjlx->hide();
     m_rowClicks = new RowClicks(this);
 }
 
-void TForm_windows_main::BuildChapterTree(const TUserTestsClassCountArr &rows)
+bool TChapterPage::displays(const QString &request) const
+{
+    return request == QLatin1String("zjlx") || request == QLatin1String("RefreshTestClass");
+}
+
+void TChapterPage::enter()
+{
+    makeCurrent();
+    state().ThreadClassFlg = false;
+    m_emptyLabel->hide();
+    if (tv_zjlx->topLevelItemCount() > 0) {
+        busy().hide();
+        RefreshChapterRows(state().PresentTestClassId);
+    } else {
+        requests().GetInterfaceData(state().ThreadClassFlg, QStringLiteral("zjlx"));
+        BuildChapterTree(state().UserTestsClassCountArr);
+    }
+}
+
+// An empty list shows the empty label; a failed first load too (a failed
+// refresh leaves the rows as they are).
+void TChapterPage::showRequestOutcome(const QString &request, bool completed, RequestOutput &)
+{
+    const bool empty = state().UserTestsClassCountArr.msg == NoDataMsg();
+    if (empty || (!completed && request == QLatin1String("zjlx")))
+        m_emptyLabel->show();
+}
+
+void TChapterPage::layoutPage(int w, int h)
+{
+    TPage::layoutPage(w, h);
+    tv_zjlx->setGeometry(0, 0, 256, h);
+    tbc_zjlx->setGeometry(256, 0, w - 256, h);
+}
+
+void TChapterPage::forgetSubject()
+{
+    tv_zjlx->clear();
+    state().UserTestsClassCountArr = TUserTestsClassCountArr();
+}
+
+void TChapterPage::BuildChapterTree(const TUserTestsClassCountArr &rows)
 {
     const ChapterTreePlan plan = PlanChapterTree(rows);
     tv_zjlx->clear();
@@ -89,28 +135,8 @@ void TForm_windows_main::BuildChapterTree(const TUserTestsClassCountArr &rows)
             tv_zjlx->addTopLevelItem(item);
         } else {
             items.at(node.parent)->addChild(item);
-            if (!tbc_zjlx->findChild<QWidget *>(QStringLiteral("tbtm_") + id, Qt::FindDirectChildrenOnly)) {
-                auto *tab = new QWidget;
-                tab->setObjectName(QStringLiteral("tbtm_") + id);
-                auto *tabLayout = new QVBoxLayout(tab);
-                tabLayout->setContentsMargins(0, 0, 0, 0);
-                auto *box = new QScrollArea(tab);
-                box->setObjectName(QStringLiteral("vsb_") + id);
-                box->setWidgetResizable(true);
-                box->setFrameShape(QFrame::NoFrame);
-                box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                auto *content = new QWidget;
-                content->setObjectName(QStringLiteral("vsb_content_") + id);
-                SetBackground(content, Qt::white); // a style sheet here would slow every row
-                auto *rowsLayout = new QVBoxLayout(content);
-                rowsLayout->setContentsMargins(0, 0, 0, 0);
-                rowsLayout->setSpacing(0);
-                rowsLayout->addStretch(1);
-                box->setWidget(content);
-                box->hide();
-                tabLayout->addWidget(box);
-                tbc_zjlx->addWidget(tab);
-            }
+            if (!tbc_zjlx->findChild<QWidget *>(QStringLiteral("tbtm_") + id, Qt::FindDirectChildrenOnly))
+                tbc_zjlx->addWidget(makeChapterTab(id));
             items.at(node.parent)->setExpanded(true);
         }
         items.append(item);
@@ -125,23 +151,44 @@ void TForm_windows_main::BuildChapterTree(const TUserTestsClassCountArr &rows)
         tbc_zjlx->show();
 }
 
-void TForm_windows_main::OpenChapter(QTreeWidgetItem *item)
+// A chapter's tab: a scroll box whose rows stand in a column, over a stretch.
+QWidget *TChapterPage::makeChapterTab(const QString &id)
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("tbtm_") + id);
+    auto *tabLayout = new QVBoxLayout(tab);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    auto *box = new QScrollArea(tab);
+    box->setObjectName(QStringLiteral("vsb_") + id);
+    box->setWidgetResizable(true);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("vsb_content_") + id);
+    SetBackground(content, Qt::white); // a style sheet here would slow every row
+    auto *rowsLayout = new QVBoxLayout(content);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    rowsLayout->addStretch(1);
+    box->setWidget(content);
+    box->hide();
+    tabLayout->addWidget(box);
+    return tab;
+}
+
+void TChapterPage::OpenChapter(QTreeWidgetItem *item)
 {
     const QString id = QString::number(item->data(0, TagRole).toInt());
     if (QWidget *tab = tbc_zjlx->findChild<QWidget *>(QStringLiteral("tbtm_") + id, Qt::FindDirectChildrenOnly))
         tbc_zjlx->setCurrentWidget(tab);
-    OldPresentTestClassId = id;
-    for (const TRecordsDataRec &record : std::as_const(RecordsDataArr))
-        if (record.id == id && !record.isRefresh)
-            return; // built already
-    RecordsDataArr.append({id, 0, TestAppId, true, false});
-    AniIndicator1->show();
-    AniIndicator1->raise();
+    if (!state().openChapter(id, state().TestAppId))
+        return; // built already
+    busy().show();
     BuildChapterRows(id);
-    AniIndicator1->hide();
+    busy().hide();
 }
 
-void TForm_windows_main::createRowSlot(qint32 k, QWidget *content)
+void TChapterPage::createRowSlot(qint32 k, QWidget *content)
 {
     // Plain child widgets placed by geometry (see RowClicks::layoutRow): a
     // long chapter creates thousands of them, and per-row layouts and style
@@ -205,7 +252,7 @@ void TForm_windows_main::createRowSlot(qint32 k, QWidget *content)
     layoutRow(panel);
 }
 
-void TForm_windows_main::layoutRow(QWidget *panel)
+void TChapterPage::layoutRow(QWidget *panel)
 {
     const auto children = panel->children();
     const int w = panel->width();
@@ -230,14 +277,13 @@ void TForm_windows_main::layoutRow(QWidget *panel)
     }
 }
 
-void TForm_windows_main::BuildChapterRows(const QString &chapterId)
+void TChapterPage::BuildChapterRows(const QString &chapterId)
 {
-    const QList<qsizetype> sections = ChapterSections(UserTestsClassCountArr, chapterId);
-    const SlotRange range = ChapterSlotRange(RecordsDataArr, chapterId, qint32(sections.size()));
-    if (TestClassMax < range.end)
-        TestClassMax = range.end;
+    const QList<qsizetype> sections = ChapterSections(state().UserTestsClassCountArr, chapterId);
+    const SlotRange range = state().takeSlots(chapterId, qint32(sections.size()));
     if (range.end == 0)
         return;
+    const qint32 TestClassMax = state().TestClassMax;
     for (auto *pool : {&Panel_TestClass, &Layout_Left_TestClass, &Layout_Right_TestClass})
         pool->resize(TestClassMax);
     Image_TestClass.resize(TestClassMax);
@@ -263,7 +309,7 @@ void TForm_windows_main::BuildChapterRows(const QString &chapterId)
         const qsizetype j = sections.value(k - range.start, -1);
         if (j < 0)
             continue;
-        const auto &a = UserTestsClassCountArr;
+        const auto &a = state().UserTestsClassCountArr;
         const int tag = a.testclassid.value(j).toInt();
         for (QWidget *w : {Panel_TestClass[k], Layout_Left_TestClass[k], Layout_Right_TestClass[k],
                            static_cast<QWidget *>(Image_TestClass[k]),
@@ -293,37 +339,26 @@ void TForm_windows_main::BuildChapterRows(const QString &chapterId)
     box->show();
 }
 
-void TForm_windows_main::RefreshChapterRows(const QString &chapterId)
+void TChapterPage::RefreshChapterRows(const QString &chapterId)
 {
     // A copy: the caller may pass PresentTestClassId, which is cleared below.
     const QString id = chapterId;
     if (id.isEmpty())
         return;
-    PresentTestClassId.clear();
-    ThreadCClassCountFlg = false;
-    GetInterfaceData(ThreadCClassCountFlg, QStringLiteral("RefreshTestClass"));
-    if (id == QLatin1String("-1")) {
-        for (qsizetype i = 0; i < RecordsDataArr.size(); ++i) {
-            if (RecordsDataArr[i].testAppId != TestAppId)
-                continue;
-            RecordsDataArr[i].isRefresh = true;
-            BuildChapterRows(RecordsDataArr[i].id);
-        }
-        return;
-    }
-    for (TRecordsDataRec &record : RecordsDataArr)
-        if (record.id == id)
-            record.isRefresh = true;
-    BuildChapterRows(id);
+    state().takeRefresh();
+    state().ThreadCClassCountFlg = false;
+    requests().GetInterfaceData(state().ThreadCClassCountFlg, QStringLiteral("RefreshTestClass"));
+    for (const QString &chapter : state().markForRefresh(id, state().TestAppId))
+        BuildChapterRows(chapter);
 }
 
-void TForm_windows_main::PractiseSection(QObject *sender)
+void TChapterPage::PractiseSection(QObject *sender)
 {
     const int id = sender ? sender->property("Tag").toInt() : 0;
-    LaunchPracticeByAddress(QString::number(id), QStringLiteral("default"), QStringLiteral("-1"));
+    web().LaunchPracticeByAddress(QString::number(id), QStringLiteral("default"), QStringLiteral("-1"));
 }
 
-void TForm_windows_main::PractiseSectionCollection(QLabel *sender)
+void TChapterPage::PractiseSectionCollection(QLabel *sender)
 {
     if (!sender || sender->text().contains(QLatin1String("(0)")))
         return;
@@ -331,5 +366,5 @@ void TForm_windows_main::PractiseSectionCollection(QLabel *sender)
     const QString mode = name.contains(QLatin1String("_sc_"))   ? QStringLiteral("testclassfav")
                          : name.contains(QLatin1String("_bj_")) ? QStringLiteral("testclassnote")
                                                                 : QStringLiteral("testclasserrtest");
-    LaunchPracticeByAddress(QString::number(sender->property("Tag").toInt()), mode, QStringLiteral("-1"));
+    web().LaunchPracticeByAddress(QString::number(sender->property("Tag").toInt()), mode, QStringLiteral("-1"));
 }

@@ -1,26 +1,46 @@
-// The once-per-run update check and the hand-off to the updater.
+#include "updatechecker.h"
 
 #include "appconfig.h"
 #include "messagebox.h"
 #include "tclientmodule1.h"
-#include "tform_windows_main.h"
+#include "tmainstate.h"
 #include "updatecheck.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWidget>
 #include <QtConcurrent>
 
-void TForm_windows_main::tmrUpDateTimer()
+TUpdateChecker::TUpdateChecker(TMainState &state, QWidget *window,
+                               std::function<std::shared_ptr<TClientModule1>()> module)
+    : QObject(window), m_state(state), m_window(window), m_module(std::move(module)),
+      tmrUpDate(new QTimer(window)), m_clientFolder(QCoreApplication::applicationDirPath())
+{
+    tmrUpDate->setObjectName(QStringLiteral("tmrUpDate"));
+    tmrUpDate->setInterval(10000);
+    tmrUpDate->setSingleShot(true);
+    connect(tmrUpDate, &QTimer::timeout, this, &TUpdateChecker::tmrUpDateTimer);
+    tmrUpDate->start(); // counts from the window's creation
+}
+
+void TUpdateChecker::tmrUpDateTimer()
 {
     tmrUpDate->stop();
     FileUpdate();
 }
 
-void TForm_windows_main::FileUpdate()
+void TUpdateChecker::cancel()
 {
-    const auto module = m_module;
+    if (m_download)
+        m_download->cancel();
+}
+
+void TUpdateChecker::FileUpdate()
+{
+    const auto module = m_module();
     if (!module)
         return;
     const QString appData = m_appDataFolder.isEmpty()
@@ -32,7 +52,7 @@ void TForm_windows_main::FileUpdate()
     connect(watcher, &QFutureWatcher<UpdateCheckResult>::finished, this, [this, watcher] {
         const UpdateCheckResult result = watcher->result();
         watcher->deleteLater();
-        if (isClose) { // cancelled by the close: nothing more to say
+        if (m_state.isClose) { // cancelled by the close: nothing more to say
             Q_EMIT updateCheckDone();
             return;
         }
@@ -60,22 +80,22 @@ void TForm_windows_main::FileUpdate()
     }));
 }
 
-void TForm_windows_main::promptForUpdate()
+void TUpdateChecker::promptForUpdate()
 {
     const QString text = QStringLiteral("发现新版本，是否升级到新版本？");
     const bool yes = m_questionHook ? m_questionHook(text)
-                                    : ShowClientMessage(this, MessageKind::Question, AppConfig::ProductName, text);
+                                    : ShowClientMessage(m_window, MessageKind::Question, AppConfig::ProductName, text);
     if (!yes)
         return;
     // The updater starts in the client's folder; the client stays open.
     QProcess::startDetached(UpdaterFile, {}, m_clientFolder);
 }
 
-void TForm_windows_main::ShowError(const QString &text)
+void TUpdateChecker::ShowError(const QString &text)
 {
     if (m_messageHook) {
         m_messageHook(text);
         return;
     }
-    ShowClientMessage(this, MessageKind::Error, AppConfig::ProductName, text);
+    ShowClientMessage(m_window, MessageKind::Error, AppConfig::ProductName, text);
 }

@@ -2,9 +2,13 @@
 // number of questions and the points per question; the start button posts
 // the choice to the practice page through the transfer page.
 
-#include "mockexamrules.h"
+#include "mockexampage.h"
+
 #include "fonts.h"
-#include "tform_windows_main.h"
+#include "mockexamrules.h"
+#include "requestport.h"
+#include "tmainstate.h"
+#include "webshell.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -55,7 +59,7 @@ QScrollArea *makeBox(QWidget *parent, const char *name)
 class EditKeys : public QObject
 {
 public:
-    explicit EditKeys(TForm_windows_main *window) : QObject(window), m_window(window) {}
+    explicit EditKeys(TMockExamPage *page) : QObject(page), m_window(page) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -97,22 +101,30 @@ protected:
     }
 
 private:
-    TForm_windows_main *m_window;
+    TMockExamPage *m_window;
 };
 
 } // namespace
 
-void TForm_windows_main::buildMockExamPage()
+TMockExamPage::TMockExamPage(const TPageContext &context, QWidget *parent)
+    : TPage(QStringLiteral("tbtm_mnkc"), context, parent)
 {
+    addEmptyLabel(QStringLiteral("暂无试题"));
+    TreeView4 = new QWidget(this);
+    TreeView4->setObjectName(QStringLiteral("TreeView4"));
+    TreeView4->hide();
+    // Built once the page's lists have come: the navigation asks whether it is.
+    lyt_mnkc = new QWidget(this);
+    lyt_mnkc->setObjectName(QStringLiteral("lyt_mnkc"));
+    lyt_mnkc->hide();
     lyt_Client = new QWidget(lyt_mnkc);
     lyt_Client->setObjectName(QStringLiteral("lyt_Client"));
     makeLabel(lyt_Client, "Label3", QStringLiteral("试题范围"), 20, true)->move(0, 0);
-    checkAll->setParent(lyt_Client);
+    checkAll = new QCheckBox(QStringLiteral("全选"), lyt_Client);
+    checkAll->setObjectName(QStringLiteral("checkAll"));
     checkAll->setFont(DesignFont(15));
-    static_cast<QCheckBox *>(checkAll)->setText(QStringLiteral("全选"));
     checkAll->adjustSize();
-    connect(static_cast<QCheckBox *>(checkAll), &QCheckBox::toggled, this,
-            &TForm_windows_main::checkAllChange);
+    connect(checkAll, &QCheckBox::toggled, this, &TMockExamPage::checkAllChange);
     makeLabel(lyt_Client, "Label12",
               QStringLiteral("（模拟考场所有试题会从一下科目中随机选择，您可以点击科目前面的“√”去掉不想进行测试的科目）"),
               15, false);
@@ -137,16 +149,48 @@ void TForm_windows_main::buildMockExamPage()
     Button1->setCursor(Qt::PointingHandCursor);
     Button1->setStyleSheet(QStringLiteral("#Button1 { background: #328BE5; color: white; border: none;"
                                           " border-radius: 4px; font-size: 15px; }"));
-    connect(Button1, &QPushButton::clicked, this, &TForm_windows_main::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, &TMockExamPage::Button1Click);
     m_editKeys = new EditKeys(this);
 }
 
-void TForm_windows_main::layoutMockExam()
+void TMockExamPage::enter()
 {
-    if (!lyt_Client)
-        return;
-    const int w = tbc_Client->width();
-    const int h = tbc_Client->height();
+    makeCurrent();
+    state().ThreadPracticeFlg = false;
+    m_emptyLabel->hide();
+    if (lyt_mnkc->isHidden()) {
+        requests().GetInterfaceData(state().ThreadPracticeFlg, QStringLiteral("mnkc"));
+        BuildMockExamSetup();
+    }
+}
+
+void TMockExamPage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
+{
+    if (!completed || state().TestClassArr.msg == NoDataMsg()) {
+        m_emptyLabel->show();
+        TreeView4->hide();
+    } else {
+        TreeView4->show();
+    }
+}
+
+void TMockExamPage::showUnreachable()
+{
+    TPage::showUnreachable();
+    TreeView4->hide();
+}
+
+void TMockExamPage::forgetSubject()
+{
+    state().TestClassArr = TTestClassArr();
+    lyt_mnkc->hide();
+    state().TestTypeArr = TTestTypeArr();
+    checkAll->setChecked(false);
+}
+
+void TMockExamPage::layoutPage(int w, int h)
+{
+    TPage::layoutPage(w, h);
     lyt_mnkc->setGeometry(50, 4, w - 100, h - 8 - kBarHeight);
     const int inner = lyt_mnkc->width();
     lyt_Bottom->setGeometry(0, lyt_mnkc->height() - kBottomHeight, inner, kBottomHeight);
@@ -163,17 +207,17 @@ void TForm_windows_main::layoutMockExam()
     Button1->move(w - 136 - 50, (kBarHeight - 30) / 2);
 }
 
-void TForm_windows_main::BuildMockExamSetup()
+void TMockExamPage::BuildMockExamSetup()
 {
-    const double windowWidth = width();
+    const double windowWidth = window()->width();
     QWidget *chapters = vrtscrlbx_Client->widget();
     TestClassMaxLength = qint32(chk_mnkc_TestClass.size());
     for (QCheckBox *box : std::as_const(chk_mnkc_TestClass))
         if (box)
             box->hide();
     QList<qsizetype> rows;
-    for (qsizetype i = 0; i < TestClassArr.tree.size(); ++i)
-        if (TestClassArr.tree.at(i) == QLatin1String("2"))
+    for (qsizetype i = 0; i < state().TestClassArr.tree.size(); ++i)
+        if (state().TestClassArr.tree.at(i) == QLatin1String("2"))
             rows.append(i);
     const qint32 m = qint32(rows.size());
     if (m > 0) {
@@ -187,9 +231,9 @@ void TForm_windows_main::BuildMockExamSetup()
                 dimGrey(box);
                 box->setFixedWidth(200);
             }
-            const QString id = TestClassArr.testclassid.value(rows[i]);
-            box->setText(box->fontMetrics().elidedText(TestClassArr.caption.value(rows[i]), Qt::ElideRight, 180));
-            box->setToolTip(TestClassArr.caption.value(rows[i]));
+            const QString id = state().TestClassArr.testclassid.value(rows[i]);
+            box->setText(box->fontMetrics().elidedText(state().TestClassArr.caption.value(rows[i]), Qt::ElideRight, 180));
+            box->setToolTip(state().TestClassArr.caption.value(rows[i]));
             box->setProperty("StyleName", id);
             box->setProperty("Tag", id.toInt());
             box->setChecked(false);
@@ -206,7 +250,7 @@ void TForm_windows_main::BuildMockExamSetup()
                            static_cast<QWidget *>(lblProblem[i]), static_cast<QWidget *>(edtScore[i]),
                            static_cast<QWidget *>(lblScore[i])})
             w->hide();
-    const qint32 t = qint32(TestTypeArr.testtypeid.size());
+    const qint32 t = qint32(state().TestTypeArr.testtypeid.size());
     if (t > 0) {
         if (TestTypeMaxLength < t) {
             for (qint32 i = TestTypeMaxLength; i < t; ++i) {
@@ -233,12 +277,12 @@ void TForm_windows_main::BuildMockExamSetup()
             TestTypeMaxLength = t;
         }
         for (qint32 i = 0; i < t; ++i) {
-            const QString id = TestTypeArr.testtypeid.value(i);
+            const QString id = state().TestTypeArr.testtypeid.value(i);
             const int tag = id.toInt();
             const double x = (windowWidth - 110) / 3 * (i % 3) + 10;
             const int y = (i / 3) * 50 + 20;
             QLabel *caption = lblTypeCaption[i];
-            caption->setText(TestTypeArr.caption.value(i));
+            caption->setText(state().TestTypeArr.caption.value(i));
             caption->adjustSize();
             caption->move(int(x), y);
             QLineEdit *number = edtNumber[i];
@@ -250,7 +294,7 @@ void TForm_windows_main::BuildMockExamSetup()
             lblProblem[i]->move(number->x() + number->width(), number->y() + 7);
             QLineEdit *score = edtScore[i];
             score->setObjectName(QStringLiteral("edtScore") + id);
-            score->setText(TestTypeArr.score.value(i));
+            score->setText(state().TestTypeArr.score.value(i));
             score->move(lblProblem[i]->x() + lblProblem[i]->width(), lblProblem[i]->y() - 7);
             lblScore[i]->adjustSize();
             lblScore[i]->move(score->x() + score->width(), score->y() + 7);
@@ -270,9 +314,9 @@ void TForm_windows_main::BuildMockExamSetup()
         lyt_mnkc->show();
 }
 
-void TForm_windows_main::checkAllChange()
+void TMockExamPage::checkAllChange()
 {
-    const bool ticked = static_cast<QCheckBox *>(checkAll)->isChecked();
+    const bool ticked = checkAll->isChecked();
     for (QCheckBox *box : std::as_const(chk_mnkc_TestClass)) {
         if (!box)
             continue;
@@ -285,39 +329,39 @@ void TForm_windows_main::checkAllChange()
     }
 }
 
-void TForm_windows_main::NumberEditKeyDown(QLineEdit *sender, QChar &key)
+void TMockExamPage::NumberEditKeyDown(QLineEdit *sender, QChar &key)
 {
     if (!NumberKeyAllowed(sender->text(), key))
         key = QChar();
 }
 
-void TForm_windows_main::NumberEditKeyUp(QLineEdit *sender)
+void TMockExamPage::NumberEditKeyUp(QLineEdit *sender)
 {
     const QString text = NumberAfterKeyUp(sender->text());
     if (text != sender->text())
         sender->setText(text);
 }
 
-void TForm_windows_main::NumberEditExit(QLineEdit *sender)
+void TMockExamPage::NumberEditExit(QLineEdit *sender)
 {
     sender->setText(NumberOnExit(sender->text()));
 }
 
-void TForm_windows_main::ScoreEditKeyDown(QLineEdit *sender, QChar &key)
+void TMockExamPage::ScoreEditKeyDown(QLineEdit *sender, QChar &key)
 {
     if (!ScoreKeyAllowed(sender->text(), key))
         key = QChar();
 }
 
-void TForm_windows_main::ScoreEditExit(QLineEdit *sender)
+void TMockExamPage::ScoreEditExit(QLineEdit *sender)
 {
     sender->setText(ScoreOnExit(sender->text()));
 }
 
-void TForm_windows_main::Button1Click()
+void TMockExamPage::Button1Click()
 {
     qsizetype chapters = 0;
-    for (const QString &tree : std::as_const(TestClassArr.tree))
+    for (const QString &tree : std::as_const(state().TestClassArr.tree))
         if (tree == QLatin1String("2"))
             ++chapters;
     QStringList ticked;
@@ -327,10 +371,10 @@ void TForm_windows_main::Button1Click()
             ticked.append(box->property("StyleName").toString());
     }
     QList<MockExamType> types;
-    for (qsizetype i = 0; i < TestTypeArr.testtypeid.size() && i < edtNumber.size(); ++i)
+    for (qsizetype i = 0; i < state().TestTypeArr.testtypeid.size() && i < edtNumber.size(); ++i)
         types.append({QString::number(edtNumber[i]->property("Tag").toInt()), edtNumber[i]->text(),
                       edtScore[i]->text()});
-    const MockExamLists lists = BuildMockExamLists(TestClassArr, ticked, types);
+    const MockExamLists lists = BuildMockExamLists(state().TestClassArr, ticked, types);
     if (lists.testclassid.isEmpty()) {
         ShowMessage(QStringLiteral("请选择一个章节"));
         return;
@@ -339,5 +383,5 @@ void TForm_windows_main::Button1Click()
         ShowMessage(QStringLiteral("请选择一个题型"));
         return;
     }
-    LaunchPracticeByTransferPage(lists.testclassid, lists.scores, lists.testtypeids, lists.testnums);
+    web().LaunchPracticeByTransferPage(lists.testclassid, lists.scores, lists.testtypeids, lists.testnums);
 }

@@ -1,0 +1,100 @@
+#include "moremenu.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+TMoreMenu::TMoreMenu(QWidget *strip) : QWidget(strip)
+{
+    setObjectName(QStringLiteral("ColorBox5"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#ColorBox5 { background: #1E90FF; }"));
+    resize(kWidth, kHeight);
+    hide();
+    ListBox_menu = new QWidget(this);
+    ListBox_menu->setObjectName(QStringLiteral("ListBox_menu"));
+    ListBox_menu->setGeometry(0, 2, kWidth, 66);
+    const QString texts[] = {QStringLiteral("切换科目"), QStringLiteral("淘宝商城"), QStringLiteral("关于软件")};
+    QLabel **items[] = {&ListBoxItem1, &ListBoxItem2, &ListBoxItem3};
+    for (int i = 0; i < 3; ++i) {
+        auto *item = new QLabel(texts[i], ListBox_menu);
+        item->setObjectName(QStringLiteral("ListBoxItem%1").arg(i + 1));
+        item->setAlignment(Qt::AlignCenter);
+        item->setGeometry(0, i * 22, kWidth, 22);
+        item->setMouseTracking(true);
+        item->setCursor(Qt::PointingHandCursor);
+        item->installEventFilter(this);
+        *items[i] = item;
+        setMenuItemSelected(item, false);
+    }
+}
+
+void TMoreMenu::setMenuItemSelected(QLabel *item, bool selected)
+{
+    item->setProperty("selected", selected);
+    item->setStyleSheet(selected ? QStringLiteral("color: #1E90FF; background: white;")
+                                 : QStringLiteral("color: white; background: transparent;"));
+}
+
+void TMoreMenu::ListBoxItem1MouseMove(QLabel *sender)
+{
+    if (!sender->property("selected").toBool())
+        setMenuItemSelected(sender, true);
+}
+
+void TMoreMenu::ListBoxItem1MouseLeave(QLabel *sender)
+{
+    setMenuItemSelected(sender, false);
+}
+
+void TMoreMenu::ListBoxItem1Click()
+{
+    hide();
+    setMenuItemSelected(ListBoxItem1, false);
+    Q_EMIT chooseSubjectClicked();
+}
+
+void TMoreMenu::ListBoxItem2Click()
+{
+    hide();
+    setMenuItemSelected(ListBoxItem2, false);
+    Q_EMIT shopClicked();
+}
+
+void TMoreMenu::ListBoxItem3Click()
+{
+    hide();
+    setMenuItemSelected(ListBoxItem3, false);
+    Q_EMIT aboutClicked();
+}
+
+bool TMoreMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *item = qobject_cast<QLabel *>(watched);
+    if (!item)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+        ListBoxItem1MouseMove(item);
+        return false;
+    case QEvent::Leave:
+        ListBoxItem1MouseLeave(item);
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        if (item == ListBoxItem1)
+            ListBoxItem1Click();
+        else if (item == ListBoxItem2)
+            ListBoxItem2Click();
+        else
+            ListBoxItem3Click();
+        return true;
+    case QEvent::MouseButtonPress:
+        // Passed on, the press would reach the drag area.
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// A list of question cards in its scroll area (`vrtscrlbx_<kind>`): the
+// cards of the notes, favourites, wrong-question and search pages.  Card
+// slots are created once per position, refilled on every rebuild and never
+// freed; surplus slots are hidden.  Slots are named by the list's kind:
+// "Pnl_UserFav3", "Button_UserFav3", ...
+
+#include "data_structure.h"
+
+#include <QList>
+#include <QObject>
+#include <QPalette>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+class TCardList : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind { Notes, Favourites, Errors, Search };
+
+    // `kind` names the slots: "UserNote", "UserFav", "UserError", "FindTest".
+    TCardList(Kind kind, const QString &areaName, QWidget *page);
+
+    QScrollArea *area() const { return m_area; }
+
+    // Refills the slots from the entries and shows them, handling events
+    // while it goes.  `ids` are the card ids (what a delete sends).
+    void rebuild(const TUserInfoArr &entries, const QStringList &ids);
+    // Hides the area and its cards (the rebuild shows them again).
+    void hideArea();
+    // Hides every card, as a rebuild of an empty list does.
+    void hideCards();
+    // Moves the shown cards together after some were hidden or shown again.
+    void restack();
+    const QList<QWidget *> &panels() const { return Panel; }
+    bool anyShown() const;
+    // The question ids of the entries whose cards are shown, in list order.
+    QStringList visibleQuestionIds(const TUserInfoArr &entries) const;
+    // The note line of a note card.
+    QLabel *noteLabel(int position) const;
+
+Q_SIGNALS:
+    void deleteClicked(QObject *sender);
+    void editClicked(QObject *sender); // note cards
+
+private:
+    void createCardSlot(qint32 j);
+
+    Kind m_kind;
+    QString m_suffix;
+    QScrollArea *m_area;
+    QObject *m_cardLayout;
+    QPalette m_cardPalette;
+    // The slots, one entry per position.
+    QList<QWidget *> Panel, Layout_Client, Layout_Bottom, Layout_Right;
+    QList<QLabel *> Label_TestTitle, Label_RightAnswer, Label_AnAlyse, Label_UserNote;
+    QList<QPushButton *> Button, Button_Update;
+    QList<QFrame *> Line;
+    qint32 MaxLength = 0;
+};

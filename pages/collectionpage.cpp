@@ -1,0 +1,192 @@
+#include "collectionpage.h"
+
+#include "busyindicator.h"
+#include "cardrules.h"
+#include "fonts.h"
+#include "requestport.h"
+#include "tmainstate.h"
+#include "webshell.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+
+constexpr int kBarHeight = 71;
+
+// The number after `prefix` in a sender's name, -1 when there is none.
+int positionAfter(const QObject *sender, const char *prefix)
+{
+    const QString name = sender ? sender->objectName() : QString();
+    if (!name.startsWith(QLatin1String(prefix)))
+        return -1;
+    bool ok = false;
+    const int position = name.mid(int(qstrlen(prefix))).toInt(&ok);
+    return ok && position >= 0 ? position : -1;
+}
+
+const QString &DeleteFailedText()
+{
+    static const QString text = QStringLiteral("删除失败！");
+    return text;
+}
+
+} // namespace
+
+TCollectionPage::TCollectionPage(const TCollectionSpec &spec, const TPageContext &context, QWidget *parent)
+    : TPage(QLatin1String(spec.page), context, parent), m_spec(spec)
+{
+    addEmptyLabel(QString::fromUtf8(spec.emptyText));
+    m_cards = new TCardList(spec.kind, QLatin1String(spec.area), this);
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QLatin1String(spec.bar));
+    m_bar->hide();
+    for (const auto &[name, text, x] : {std::tuple{spec.removeAllButton, spec.removeAllText, 26},
+                                        std::tuple{spec.practiseButton, "练习本页", 210}}) {
+        auto *button = new QPushButton(QString::fromUtf8(text), m_bar);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(x, 18, 136, 30);
+        button->setCursor(Qt::PointingHandCursor);
+        StyleActionButton(button);
+    }
+}
+
+QPushButton *TCollectionPage::removeAllButton() const
+{
+    return m_bar->findChild<QPushButton *>(QLatin1String(m_spec.removeAllButton));
+}
+
+QPushButton *TCollectionPage::practiseButton() const
+{
+    return m_bar->findChild<QPushButton *>(QLatin1String(m_spec.practiseButton));
+}
+
+TUserInfoArr &TCollectionPage::list() const
+{
+    return state().*m_spec.list;
+}
+
+void TCollectionPage::enter()
+{
+    m_emptyLabel->hide();
+    // Hidden before the page shows: a page that comes up with its old cards
+    // would show (and then hide) every one of them in one go.
+    m_cards->hideArea();
+    m_bar->hide();
+    makeCurrent();
+    bool &flag = state().*m_spec.flag;
+    flag = false;
+    list() = TUserInfoArr();
+    requests().GetInterfaceData(flag, navName());
+    showList();
+}
+
+void TCollectionPage::installRecords(const QString &, RequestOutput &output)
+{
+    if (output.userInfo)
+        list() = std::move(*output.userInfo);
+}
+
+void TCollectionPage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
+{
+    if (!completed || list().msg == NoDataMsg())
+        m_emptyLabel->show();
+}
+
+void TCollectionPage::showList()
+{
+    const TUserInfoArr &entries = list();
+    m_cards->rebuild(entries, entries.*m_spec.ids);
+    if (!entries.testsid.isEmpty())
+        m_bar->show();
+}
+
+void TCollectionPage::layoutPage(int w, int h)
+{
+    TPage::layoutPage(w, h);
+    m_cards->area()->setGeometry(0, 0, w, h - kBarHeight);
+    m_bar->setGeometry(0, h - kBarHeight, w, kBarHeight);
+    // The two buttons stand in a 370-wide area at the bar's right.
+    removeAllButton()->move(w - 370 + 26, 18);
+    practiseButton()->move(w - 370 + 210, 18);
+}
+
+void TCollectionPage::showEmpty()
+{
+    m_emptyLabel->show();
+    m_bar->hide();
+}
+
+void TCollectionPage::deleteCard(QObject *sender)
+{
+    const QList<QWidget *> &panels = m_cards->panels();
+    const int position = positionAfter(sender, m_spec.deletePrefix);
+    if (position < 0 || position >= panels.size() || !panels[position])
+        return;
+    QWidget *panel = panels[position];
+    const QString id = sender->property("IdText").toString();
+    if (!IsSendableId(id)) {
+        ShowMessage(DeleteFailedText()); // never another row's id
+        return;
+    }
+
+    busy().show();
+    panel->hide();
+    m_cards->restack();
+    bool removed = false;
+    requests().GetInterfaceData(removed, QLatin1String(m_spec.deleteRequest), id);
+    if (!removed) {
+        panel->show();
+        m_cards->restack();
+        ShowMessage(DeleteFailedText());
+    }
+    if (!m_cards->anyShown())
+        showEmpty();
+    state().collectionChanged();
+    busy().hide();
+}
+
+void TCollectionPage::removeAllCards()
+{
+    QStringList ids;
+    QList<QWidget *> hidden;
+    for (QWidget *panel : m_cards->panels()) {
+        // A card whose id cannot go back as it came stays.
+        if (panel && !panel->isHidden() && IsSendableId(panel->property("IdText").toString())) {
+            ids << panel->property("IdText").toString();
+            hidden << panel;
+        }
+    }
+    if (ids.isEmpty())
+        return;
+
+    busy().show();
+    for (QWidget *panel : std::as_const(hidden))
+        panel->hide();
+    m_cards->restack();
+    bool removed = false;
+    requests().GetInterfaceData(removed, QLatin1String(m_spec.deleteRequest), IdListText(ids));
+    if (removed) {
+        showEmpty();
+    } else {
+        for (QWidget *panel : std::as_const(hidden))
+            panel->show();
+        m_cards->restack();
+        ShowMessage(DeleteFailedText());
+    }
+    state().collectionChanged();
+    busy().hide();
+}
+
+void TCollectionPage::practisePage()
+{
+    if (list().testsid.isEmpty())
+        return;
+    const QString ids = IdListText(m_cards->visibleQuestionIds(list()));
+    // Every card deleted: the bar that holds the button is hidden then, so
+    // this only guards against an empty practice.
+    if (ids.isEmpty())
+        return;
+    web().LaunchPracticeByAddress(QStringLiteral("-1"), QLatin1String(m_spec.practiceAction), ids);
+}

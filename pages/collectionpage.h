@@ -1,0 +1,63 @@
+#pragma once
+
+// What the notes, favourites and wrong-question pages share: a card list
+// over a bar with "移除全部…" and "练习本页", deleting one card, removing
+// all shown cards and practising the shown cards.  Each page says how it
+// differs in a TCollectionSpec and names its handlers.
+
+#include "cardlist.h"
+#include "page.h"
+
+class QPushButton;
+class TMainState;
+
+struct TCollectionSpec
+{
+    TCardList::Kind kind;
+    const char *page;            // "tbtm_wdsc"
+    const char *area;            // the card list's scroll area
+    const char *bar;             // the bar under it
+    const char *removeAllButton; // its two buttons
+    const char *removeAllText;
+    const char *practiseButton;
+    const char *emptyText;
+    const char *deletePrefix;   // the delete buttons' names before the position
+    const char *deleteRequest;  // the delete request
+    const char *practiceAction; // the practice action
+    TUserInfoArr TMainState::*list;
+    QStringList TUserInfoArr::*ids; // the card ids a delete sends
+    bool TMainState::*flag;
+};
+
+class TCollectionPage : public TPage
+{
+    Q_OBJECT
+public:
+    TCollectionPage(const TCollectionSpec &spec, const TPageContext &context, QWidget *parent);
+
+    void enter() override;
+    void layoutPage(int width, int height) override;
+
+protected:
+    void installRecords(const QString &request, RequestOutput &output) override;
+    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
+
+    // The list's records in the state.
+    TUserInfoArr &list() const;
+    void showList();
+    void deleteCard(QObject *sender);
+    void removeAllCards();
+    void practisePage();
+
+    // The bar's "移除全部…" and "练习本页" buttons.
+    QPushButton *removeAllButton() const;
+    QPushButton *practiseButton() const;
+
+    TCardList *m_cards;
+
+private:
+    void showEmpty();
+
+    TCollectionSpec m_spec;
+    QWidget *m_bar;
+};

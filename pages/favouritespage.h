@@ -1,0 +1,17 @@
+#pragma once
+
+// The favourites page `tbtm_wdsc`: the questions the user keeps as cards.
+
+#include "collectionpage.h"
+
+class TFavouritesPage : public TCollectionPage
+{
+    Q_OBJECT
+public:
+    TFavouritesPage(const TPageContext &context, QWidget *parent);
+
+    void ShowUserFavList();
+    void DeleteUserFavClick(QObject *sender);
+    void Button3Click(); // remove all favourites
+    void Button2Click(); // practise the page
+};

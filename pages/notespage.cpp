@@ -1,0 +1,54 @@
+#include "notespage.h"
+
+#include "tmainstate.h"
+
+#include <QPushButton>
+#include "cardrules.h"
+
+#include <QLabel>
+
+namespace {
+
+const TCollectionSpec kNotesPage = {
+    TCardList::Kind::Notes, "tbtm_wdbj", "vrtscrlbx_UserNote", "tv_wdbj_Bottom",
+    "Button5", "移除全部笔记", "Button4", "暂无我的笔记",
+    "Button_UserNote", "DeleteNote", "note",
+    &TMainState::UserNoteArr, &TUserInfoArr::usernoteid, &TMainState::ThreadNoteFlg,
+};
+
+} // namespace
+
+TNotesPage::TNotesPage(const TPageContext &context, QWidget *parent)
+    : TCollectionPage(kNotesPage, context, parent)
+{
+    connect(m_cards, &TCardList::deleteClicked, this, &TNotesPage::DeleteUserNoteClick);
+    connect(removeAllButton(), &QPushButton::clicked, this, &TNotesPage::Button5Click);
+    connect(practiseButton(), &QPushButton::clicked, this, &TNotesPage::Button4Click);
+    connect(m_cards, &TCardList::editClicked, this, &TNotesPage::editRequested);
+}
+
+void TNotesPage::ShowUserNoteList()
+{
+    showList();
+}
+
+void TNotesPage::DeleteUserNoteClick(QObject *sender)
+{
+    deleteCard(sender);
+}
+
+void TNotesPage::Button5Click()
+{
+    removeAllCards();
+}
+
+void TNotesPage::Button4Click()
+{
+    practisePage();
+}
+
+void TNotesPage::noteSaved(int position, const QString &text)
+{
+    if (QLabel *label = m_cards->noteLabel(position))
+        label->setText(CardNote(text));
+}

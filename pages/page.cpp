@@ -1,0 +1,75 @@
+#include "page.h"
+
+#include "unreachablenotice.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+
+TPage::TPage(const QString &name, const TPageContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context)
+{
+    setObjectName(name);
+}
+
+void TPage::layoutPage(int width, int height)
+{
+    if (m_emptyLabel) {
+        m_emptyLabel->setGeometry(0, 0, width, height);
+        m_emptyLabel->raise();
+    }
+    if (m_notice)
+        m_notice->placeInPage();
+}
+
+void TPage::requestStarting(const QString &request)
+{
+    if (m_notice && request == navName())
+        m_notice->hide(); // tried again: the outcome of this request decides
+}
+
+void TPage::requestEnded(const QString &request, bool completed, RequestOutput &output)
+{
+    installRecords(request, output);
+    if (m_notice && request == navName() && !completed) {
+        showUnreachable();
+        return;
+    }
+    showRequestOutcome(request, completed, output);
+}
+
+void TPage::showRequestOutcome(const QString &, bool, RequestOutput &) {}
+
+void TPage::showUnreachable()
+{
+    m_notice->placeInPage();
+    m_notice->show();
+}
+
+QLabel *TPage::addEmptyLabel(const QString &text)
+{
+    m_emptyLabel = new QLabel(text, this);
+    m_emptyLabel->setObjectName(QStringLiteral("lbl_%1_zwnr").arg(navName()));
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(42);
+    m_emptyLabel->setFont(font);
+    m_emptyLabel->setStyleSheet(QStringLiteral("color: #A9A9A9;"));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->hide();
+    // 重试 runs the page's request again: the search its search, the other
+    // pages their entry.
+    m_notice = new TUnreachableNotice(navName(), this);
+    connect(m_notice, &TUnreachableNotice::retryClicked, this, [this] { retryAfterUnreachable(); });
+    return m_emptyLabel;
+}
+
+void TPage::makeCurrent()
+{
+    if (auto *pages = qobject_cast<QStackedWidget *>(parentWidget()))
+        pages->setCurrentWidget(this);
+}
+
+bool TPage::isCurrent() const
+{
+    auto *pages = qobject_cast<QStackedWidget *>(parentWidget());
+    return pages && pages->currentWidget() == this;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The question search page `tbtm_stcz`: the results as cards above the
+// search bar, whose keyword edit carries a placeholder; the search runs the
+// "stcz" request and "练习本页" practises the found questions.
+
+#include "cardlist.h"
+#include "page.h"
+
+class QLineEdit;
+class QPushButton;
+
+class TSearchPage : public TPage
+{
+    Q_OBJECT
+public:
+    TSearchPage(const TPageContext &context, QWidget *parent);
+
+    void enter() override;
+    void layoutPage(int width, int height) override;
+    void forgetSubject() override;
+    void prepareRequest(RequestInput &input) const override;
+
+    void ShowFindTestList();
+    void Button9Click();
+    void Edit1Exit();
+    void Button10Click();
+    void Button8Click();
+
+protected:
+    void installRecords(const QString &request, RequestOutput &output) override;
+    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
+    void retryAfterUnreachable() override { Button10Click(); }
+
+private:
+    TCardList *m_cards;
+    QLabel *Label5;
+    QWidget *TreeView5;
+    QWidget *lyt_FindBar;
+    QLineEdit *Edit1;
+    QPushButton *Button9;
+    QPushButton *Button10;
+    QPushButton *Button8;
+};

@@ -1,0 +1,109 @@
+#include "subjectchooser.h"
+
+#include "appinfo.h"
+#include "apptree.h"
+#include "eventpump.h"
+#include "inifile.h"
+#include "popup.h"
+#include "requestport.h"
+#include "tmainstate.h"
+#include "webshell.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kRowHeight = 42;
+
+enum ItemRole { IsAppRole = Qt::UserRole + 1 };
+
+} // namespace
+
+TSubjectChooser::TSubjectChooser(TMainState &state, TRequestPort &requests, TWebShell &web, TPopup &popup,
+                                 QObject *parent)
+    : QObject(parent), m_state(state), m_requests(requests), m_web(web), m_popup(popup)
+{
+    QWidget *page = popup.page("tbtm_appList");
+    TreeView_app = new QTreeWidget(page);
+    TreeView_app->setObjectName(QStringLiteral("TreeView_app"));
+    TreeView_app->setHeaderHidden(true);
+    TreeView_app->setGeometry(0, 0, page->parentWidget()->width(), page->parentWidget()->height());
+    TreeView_app->setExpandsOnDoubleClick(false);
+    TreeView_app->setStyleSheet(QStringLiteral("QTreeWidget { border: none; font-size: 15px; }"));
+    connect(TreeView_app, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (item->data(0, IsAppRole).toBool())
+            SelectApp(item);
+        else
+            ToggleTreeItem(item);
+    });
+    popup.addFocusTarget(TreeView_app);
+}
+
+void TSubjectChooser::MenuItem3Click()
+{
+    if (m_state.UserId == -1) {
+        m_web.ShowSignInTip();
+        return;
+    }
+    m_popup.toggle();
+    m_popup.setCurrentPage("tbtm_AniIndicator");
+    m_state.ThreadAppFlg = false;
+    if (TreeView_app->topLevelItemCount() == 0) {
+        m_requests.GetInterfaceData(m_state.ThreadAppFlg, QStringLiteral("AppList"));
+        BuildAppTree();
+    }
+    m_popup.setCurrentPage("tbtm_appList");
+    m_popup.setTitle(QStringLiteral("切换科目"));
+}
+
+void TSubjectChooser::BuildAppTree()
+{
+    const TAppListArr &apps = m_state.AppListArr;
+    TreeView_app->clear();
+    const QList<AppTreeNode> plan = PlanAppTree(apps);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(plan.size());
+    EventPump pump;
+    for (const AppTreeNode &node : plan) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(0, apps.caption.value(node.row));
+        item->setData(0, Qt::UserRole, apps.appid.value(node.row).toInt());
+        item->setData(0, IsAppRole, node.selectable);
+        item->setSizeHint(0, QSize(0, kRowHeight));
+        if (node.parent < 0)
+            TreeView_app->addTopLevelItem(item);
+        else
+            items.at(node.parent)->addChild(item);
+        items.append(item);
+        pump();
+    }
+    TreeView_app->collapseAll();
+}
+
+void TSubjectChooser::ToggleTreeItem(QTreeWidgetItem *item)
+{
+    item->setExpanded(!item->isExpanded());
+}
+
+void TSubjectChooser::SelectApp(QTreeWidgetItem *item)
+{
+    TMainState &s = m_state;
+    s.TestAppId = item->data(0, Qt::UserRole).toInt();
+    const qsizetype row = s.AppListArr.appid.indexOf(QString::number(s.TestAppId));
+    if (row >= 0) {
+        s.TestAppName = s.AppListArr.caption.value(row);
+        s.TestAppEName = s.AppListArr.appname.value(row);
+        s.TestNum = s.AppListArr.testnum.value(row);
+    }
+    Q_EMIT navigate(QStringLiteral("home"));
+    try {
+        SaveUserApp(s.appInfoFile(), QString::number(s.UserId), QString::number(s.TestAppId), s.TestNum,
+                    s.TestAppEName, s.TestAppName);
+    } catch (const IniWriteError &) {
+        // Not remembered for the next sign-in; the subject is chosen all the same.
+        Q_EMIT settingsNotSaved();
+    }
+    m_popup.hide();
+    s.isNowUser = false;
+    Q_EMIT subjectChosen();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The subject chooser, the popup's page `tbtm_appList`: the tree of the
+// built-in catalogue, categories folding and unfolding, subjects chosen.
+// Choosing a subject makes it current, remembers it for the signed-in user
+// and takes the user to the home page.
+
+#include <QObject>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TMainState;
+class TPopup;
+class TRequestPort;
+class TWebShell;
+
+class TSubjectChooser : public QObject
+{
+    Q_OBJECT
+public:
+    TSubjectChooser(TMainState &state, TRequestPort &requests, TWebShell &web, TPopup &popup, QObject *parent);
+
+    // "切换科目": the chooser in the popup (a reminder to sign in first).
+    void MenuItem3Click();
+    void BuildAppTree();
+    void ToggleTreeItem(QTreeWidgetItem *item);
+    void SelectApp(QTreeWidgetItem *item);
+
+Q_SIGNALS:
+    void navigate(const QString &navName);
+    // A subject was made current; the pages of the last one are stale.
+    void subjectChosen();
+    void settingsNotSaved();
+
+private:
+    TMainState &m_state;
+    TRequestPort &m_requests;
+    TWebShell &m_web;
+    TPopup &m_popup;
+    QTreeWidget *TreeView_app;
+};

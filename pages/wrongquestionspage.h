@@ -1,0 +1,18 @@
+#pragma once
+
+// The wrong-question page `tbtm_ctcz`: the questions the user answered wrongly,
+// as cards, to be practised again.
+
+#include "collectionpage.h"
+
+class TWrongQuestionsPage : public TCollectionPage
+{
+    Q_OBJECT
+public:
+    TWrongQuestionsPage(const TPageContext &context, QWidget *parent);
+
+    void ShowUserErrorList();
+    void DeleteUserErrorClick(QObject *sender);
+    void Button7Click(); // remove all wrong questions
+    void Button6Click(); // practise the page
+};

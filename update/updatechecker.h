@@ -1,0 +1,58 @@
+#pragma once
+
+// The once-per-run update check: ten seconds after the window is created
+// (`tmrUpDate`) the server is asked for the newest version on a pool
+// thread; a newer one is downloaded and, when the user agrees, its updater
+// is started in the client's folder.  Closing the window cancels a download
+// under way.
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class DownloadControl;
+class QTimer;
+class QWidget;
+class TClientModule1;
+class TMainState;
+
+class TUpdateChecker : public QObject
+{
+    Q_OBJECT
+public:
+    TUpdateChecker(TMainState &state, QWidget *window, std::function<std::shared_ptr<TClientModule1>()> module);
+
+    void tmrUpDateTimer();
+    void FileUpdate();
+    void ShowError(const QString &text);
+    // The window closes: a download under way ends now.
+    void cancel();
+
+    // Tests take the question and the error texts instead of message boxes.
+    void setQuestionHook(std::function<bool(const QString &)> hook) { m_questionHook = std::move(hook); }
+    void setMessageHook(std::function<void(const QString &)> hook) { m_messageHook = std::move(hook); }
+    // Where the updater is downloaded and where it starts (tests set both).
+    void setAppDataFolder(const QString &folder) { m_appDataFolder = folder; }
+    void setClientFolder(const QString &folder) { m_clientFolder = folder; }
+
+    QString UpdateURL;
+    QString UpdaterFile;
+
+Q_SIGNALS:
+    // The check has finished (prompt and messages included).
+    void updateCheckDone();
+
+private:
+    void promptForUpdate();
+
+    TMainState &m_state;
+    QWidget *m_window;
+    std::function<std::shared_ptr<TClientModule1>()> m_module;
+    QTimer *tmrUpDate;
+    std::shared_ptr<DownloadControl> m_download;
+    std::function<bool(const QString &)> m_questionHook;
+    std::function<void(const QString &)> m_messageHook;
+    QString m_appDataFolder;
+    QString m_clientFolder;
+};

@@ -1,0 +1,137 @@
+#include "webshell.h"
+
+#include "appinfo.h"
+#include "busyindicator.h"
+#include "inifile.h"
+#include "tchromium.h"
+#include "tmainstate.h"
+#include "weburls.h"
+
+#include <QEventLoop>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+
+TWebShell::TWebShell(TMainState &state, TBusyIndicator &busy, QWidget *practicePage, QObject *parent)
+    : QObject(parent), m_state(state), m_busy(busy), m_practicePage(practicePage),
+      m_profile(CreateSharedProfile(nullptr))
+{
+    chrmfmx_grzx = new TChromium(m_profile, QStringLiteral("chrmfmx_grzx"), nullptr);
+    chrmfmx_Test = new TChromium(m_profile, QStringLiteral("chrmfmx_Test"), practicePage);
+    auto *layout = new QVBoxLayout(practicePage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chrmfmx_Test);
+    chrmfmx_tjfx = new TChromium(m_profile, QStringLiteral("chrmfmx_tjfx"), nullptr);
+    chrmfmx_Help = new TChromium(m_profile, QStringLiteral("chrmfmx_Help"), nullptr);
+
+    chrmfmx_grzx->chromiumPage()->setInterceptDialogs(true);
+    for (TChromium *b : {chrmfmx_Test, chrmfmx_grzx})
+        connect(b, &TChromium::loadStart, this, &TWebShell::chrmfmx_grzxLoadStart);
+    for (TChromium *b : {chrmfmx_tjfx, chrmfmx_Test, chrmfmx_grzx})
+        connect(b, &TChromium::loadEnd, this, &TWebShell::chrmfmx_grzxLoadEnd);
+    connect(chrmfmx_grzx, &TChromium::jsDialog, this, &TWebShell::chrmfmx_grzxJsdialog);
+}
+
+TWebShell::~TWebShell()
+{
+    // The pages must be gone before the profile they use.
+    for (TChromium *browser : {chrmfmx_grzx, chrmfmx_Test, chrmfmx_tjfx, chrmfmx_Help})
+        delete browser;
+    delete m_profile;
+}
+
+void TWebShell::ShowLoadingPage(TChromium *browser)
+{
+    browser->loadAddress(QStringLiteral("about:blank"));
+    if (m_state.Memo_loading_html.isEmpty())
+        m_state.Memo_loading_html = LoadingPageHtml();
+    browser->loadDocument(m_state.Memo_loading_html);
+    // Let the loading page paint before the real page is asked for.
+    for (int turn = 0; turn < m_loadingTurns && !m_state.isClose; ++turn) {
+        QEventLoop pause;
+        QTimer::singleShot(10, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+}
+
+void TWebShell::ShowSignInTip()
+{
+    chrmfmx_grzx->runScript(SignInTipScript());
+}
+
+void TWebShell::LaunchPracticeByAddress(const QString &testclassid, const QString &action, const QString &testids)
+{
+    static_cast<QStackedWidget *>(m_practicePage->parentWidget())->setCurrentWidget(m_practicePage);
+    m_state.practiceLaunched(action);
+    m_busy.show();
+    ShowLoadingPage(chrmfmx_Test);
+    chrmfmx_Test->loadAddress(MakePracticeUrl(QString::number(m_state.TestAppId), testclassid, action, testids,
+                                              QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("all")));
+    m_busy.startPageLoadLimit();
+}
+
+void TWebShell::LaunchPracticeByTransferPage(const QString &testclassid, const QString &scores,
+                                             const QString &testtypeids, const QString &testnums)
+{
+    static_cast<QStackedWidget *>(m_practicePage->parentWidget())->setCurrentWidget(m_practicePage);
+    chrmfmx_Test->loadAddress(QStringLiteral("about:blank"));
+    chrmfmx_Test->loadDocument(MakeTransferPage(QString::number(m_state.TestAppId), testclassid,
+                                                QStringLiteral("practice"), QStringLiteral("-1"), scores,
+                                                testtypeids, testnums));
+}
+
+void TWebShell::chrmfmx_grzxLoadStart(TChromium *sender, const QUrl &url)
+{
+    if (m_state.isNowUser)
+        return;
+    const QString address = MarkerAddress(url.isValid() ? url : sender->mainFrameUrl());
+    if (address == m_state.OldURL)
+        return;
+    m_state.OldURL = address;
+    switch (FindMarker(address)) {
+    case PageMarker::Home:
+        Q_EMIT homeRequested();
+        break;
+    case PageMarker::LoginOut:
+        m_state.UserId = -1;
+        break;
+    case PageMarker::LoginOk:
+        if (const auto marker = ParseSignInMarker(address))
+            Q_EMIT signedIn(*marker); // a malformed marker changes nothing
+        break;
+    case PageMarker::GoTestClass:
+        sender->loadAddress(QStringLiteral("about:blank"));
+        Q_EMIT chaptersRequested();
+        break;
+    case PageMarker::None:
+        break;
+    }
+}
+
+void TWebShell::chrmfmx_grzxLoadEnd(TChromium *sender)
+{
+    const QString address = sender->mainFrameUrl().toString();
+    if (address != QLatin1String("about:blank"))
+        m_busy.pageLoaded();
+    if (!IsSignInPage(address))
+        return;
+    const LoginInfo info = LoadLoginInfo(m_state.appInfoFile());
+    sender->runScript(FillUserNameScript(info.userName));
+    sender->runScript(FillPassWordScript(info.passWord));
+    sender->runScript(FillRememberScript(info.isRemembe));
+}
+
+void TWebShell::chrmfmx_grzxJsdialog(TChromium *, const QString &message)
+{
+    const auto credentials = ParseCredentialMessage(message);
+    if (!credentials)
+        return; // not a credential message: nothing is stored
+    try {
+        SaveLoginInfo(m_state.appInfoFile(), credentials->userName, credentials->passWord, credentials->remember);
+    } catch (const IniWriteError &) {
+        Q_EMIT settingsNotSaved(); // the stored credentials stay as they were
+    } catch (const std::exception &) {
+        // A remember flag that is neither true nor false: nothing is stored.
+    }
+}

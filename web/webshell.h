@@ -1,0 +1,65 @@
+#pragma once
+
+// The web side of the client: the browser profile, the four browsers, the
+// loading page, the two ways of launching a practice page and the handling
+// of the service's pages (page markers, the sign-in form, the credentials
+// it reports).  What a page of the service asks of the client it tells by
+// signals: a user signed in, go to the home page, go to the chapters.
+
+#include "pageevents.h"
+
+#include <QObject>
+
+class QUrl;
+class QWebEngineProfile;
+class QWidget;
+class TBusyIndicator;
+class TChromium;
+class TMainState;
+
+class TWebShell : public QObject
+{
+    Q_OBJECT
+public:
+    // `practicePage` is the page `tbtm_web` where practice pages show.
+    TWebShell(TMainState &state, TBusyIndicator &busy, QWidget *practicePage, QObject *parent);
+    ~TWebShell() override;
+
+    // The personal centre, practice, statistics and guide browsers; the
+    // pages that show them take them into their layouts.
+    TChromium *chrmfmx_grzx = nullptr;
+    TChromium *chrmfmx_Test = nullptr;
+    TChromium *chrmfmx_tjfx = nullptr;
+    TChromium *chrmfmx_Help = nullptr;
+
+    // The loading page, left to paint before the real page is asked for.
+    void ShowLoadingPage(TChromium *browser);
+    // Asks the sign-in page to remind the user to sign in.
+    void ShowSignInTip();
+    // The practice page at its address, in `chrmfmx_Test`.
+    void LaunchPracticeByAddress(const QString &testclassid, const QString &action, const QString &testids);
+    // The practice page through the transfer page (the mock exam).
+    void LaunchPracticeByTransferPage(const QString &testclassid, const QString &scores,
+                                      const QString &testtypeids, const QString &testnums);
+
+    void chrmfmx_grzxLoadStart(TChromium *sender, const QUrl &url);
+    void chrmfmx_grzxLoadEnd(TChromium *sender);
+    void chrmfmx_grzxJsdialog(TChromium *sender, const QString &message);
+
+    // How long ShowLoadingPage lets the loading page paint (50 x 10 ms).
+    void setLoadingPageTurns(int turns) { m_loadingTurns = turns; }
+
+Q_SIGNALS:
+    void signedIn(const SignInMarker &marker);
+    void homeRequested();
+    void chaptersRequested();
+    // AppInfo.ini could not be written.
+    void settingsNotSaved();
+
+private:
+    TMainState &m_state;
+    TBusyIndicator &m_busy;
+    QWidget *m_practicePage;
+    QWebEngineProfile *m_profile;
+    int m_loadingTurns = 50;
+};
