@@ -1,5 +1,7 @@
 #include "fonts.h"
 
+#include <QTreeWidget>
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -53,4 +55,25 @@ void StyleSecondaryButton(QPushButton *button)
     button->setStyleSheet(QStringLiteral(
         "QPushButton { background: white; color: #328BE5; border: 1px solid #328BE5;"
         " border-radius: 4px; font-size: 15px; } QPushButton:hover { background: #EEF5FD; }"));
+}
+
+QWidget *MakeColourBox(QWidget *parent, const QString &name, const QString &colour)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, colour));
+    return box;
+}
+
+QTreeWidget *MakeSideTree(QWidget *page, const QString &name)
+{
+    auto *tree = new QTreeWidget(page);
+    tree->setObjectName(name);
+    tree->setHeaderHidden(true);
+    tree->setGeometry(0, 0, 256, 560);
+    tree->setExpandsOnDoubleClick(false);
+    tree->setStyleSheet(QStringLiteral("QTreeWidget { border: none; border-right: 1px solid #DBE6F1;"
+                                       " font-size: 15px; background: white; }"));
+    return tree;
 }

@@ -17,6 +17,15 @@ class QWidget;
 // than a style sheet on controls that exist by the thousand).
 void SetBackground(QWidget *widget, const QColor &colour);
 
+// A plain box filled with a colour through its own style sheet rule.
+QWidget *MakeColourBox(QWidget *parent, const QString &name, const QString &colour);
+
+class QTreeWidget;
+
+// The tree at the left of a page (chapters, guide topics): 256 wide, a
+// line at its right, rows unfolding on a click rather than a double click.
+QTreeWidget *MakeSideTree(QWidget *page, const QString &name);
+
 class QPushButton;
 
 // The client's button looks: filled blue for the action of a bar or box,

@@ -1,5 +1,6 @@
 #include "popup.h"
 
+#include "fonts.h"
 #include "tanindicator.h"
 
 #include <QApplication>
@@ -14,14 +15,6 @@ constexpr int kPopBoxWidth = 481;
 constexpr int kPopBoxHeight = 369;
 constexpr int kPopTitleHeight = 49;
 
-QWidget *makeBox(QWidget *parent, const QString &name, const QString &colour)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, colour));
-    return box;
-}
 
 } // namespace
 
@@ -32,9 +25,9 @@ TPopup::TPopup(QWidget *window) : QWidget(window)
     setStyleSheet(QStringLiteral("#TreeView_pop { background: rgba(20, 40, 70, 110); }"));
     hide();
 
-    popBox = makeBox(this, QStringLiteral("popBox"), QStringLiteral("white"));
+    popBox = MakeColourBox(this, QStringLiteral("popBox"), QStringLiteral("white"));
     popBox->resize(kPopBoxWidth, kPopBoxHeight);
-    auto *titleBar = makeBox(popBox, QStringLiteral("popTitleBar"), QStringLiteral("#F3F7FB"));
+    auto *titleBar = MakeColourBox(popBox, QStringLiteral("popTitleBar"), QStringLiteral("#F3F7FB"));
     titleBar->setGeometry(0, 0, kPopBoxWidth, kPopTitleHeight);
 
     lbl_pop_title = new QLabel(popBox);

@@ -120,6 +120,8 @@ protected:
 private:
     void buildFrame();
     void buildTitleBar();
+    void buildStatusBar();
+    void buildTimers();
     void buildPages();
     void buildNavigation();
     void buildKeyboard();

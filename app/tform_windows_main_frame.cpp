@@ -50,14 +50,6 @@ constexpr int kNavHeight = 100;
 // right edge.
 constexpr int kMenuRightGap = (kDesignWidth - 2) - 1032 - TMoreMenu::kWidth;
 
-QWidget *makeBox(QWidget *parent, const QString &name, const QString &colour)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(name);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, colour));
-    return box;
-}
 
 TImage *makeImage(QWidget *parent, const QString &name, const QString &picture = QString())
 {
@@ -90,11 +82,11 @@ void TForm_windows_main::buildFrame()
 
     Image_bg = makeImage(this, QStringLiteral("Image_bg"), QStringLiteral(":/images/window_bg.svg"));
 
-    ColorBox1 = makeBox(Image_bg, QStringLiteral("ColorBox1"), QStringLiteral("#328BE5"));
+    ColorBox1 = MakeColourBox(Image_bg, QStringLiteral("ColorBox1"), QStringLiteral("#328BE5"));
     Image_Nav_Bg = makeImage(ColorBox1, QStringLiteral("Image_Nav_Bg"),
                              QStringLiteral(":/images/nav_band.svg"));
-    ColorBox2 = makeBox(ColorBox1, QStringLiteral("ColorBox2"), QStringLiteral("#346AA2"));
-    ColorBox3 = makeBox(ColorBox1, QStringLiteral("ColorBox3"), QStringLiteral("#FFFFFF"));
+    ColorBox2 = MakeColourBox(ColorBox1, QStringLiteral("ColorBox2"), QStringLiteral("#346AA2"));
+    ColorBox3 = MakeColourBox(ColorBox1, QStringLiteral("ColorBox3"), QStringLiteral("#FFFFFF"));
 
     buildTitleBar();
 
@@ -120,19 +112,7 @@ void TForm_windows_main::buildFrame()
     tbc_Client->setObjectName(QStringLiteral("tbc_Client"));
     tbc_Client->installEventFilter(this);
 
-    StatusBar1 = new QStatusBar(Image_bg);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(true);
-    StatusBar1->setStyleSheet(
-        QStringLiteral("#StatusBar1 { background: #EEF3F8; border-top: 1px solid #C9D6E3; }"));
-    lbl_info = new QLabel(StatusBar1);
-    lbl_info->setObjectName(QStringLiteral("lbl_info"));
-    lbl_info->setWordWrap(false);
-    lbl_info->setAlignment(Qt::AlignCenter);
-    lbl_info->setStyleSheet(QStringLiteral("color: grey;"));
-    StatusBar1->installEventFilter(this);
-    lbl_info->installEventFilter(this);
-
+    buildStatusBar();
     TreeView_pop = new TPopup(this);
     m_about = new TAboutPage(TreeView_pop->page("tbtm_gyrj"));
     m_busy = new TBusyIndicator(this);
@@ -145,6 +125,30 @@ void TForm_windows_main::buildFrame()
     });
     buildPages();
 
+    buildTimers();
+    buildKeyboard();
+    setGeometry(0, -1000, kDesignWidth, kDesignHeight);
+}
+
+void TForm_windows_main::buildStatusBar()
+{
+    StatusBar1 = new QStatusBar(Image_bg);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setStyleSheet(
+        QStringLiteral("#StatusBar1 { background: #EEF3F8; border-top: 1px solid #C9D6E3; }"));
+    lbl_info = new QLabel(StatusBar1);
+    lbl_info->setObjectName(QStringLiteral("lbl_info"));
+    lbl_info->setWordWrap(false);
+    lbl_info->setAlignment(Qt::AlignCenter);
+    lbl_info->setStyleSheet(QStringLiteral("color: grey;"));
+    StatusBar1->installEventFilter(this);
+    lbl_info->installEventFilter(this);
+}
+
+// The drag timer, the splash timer and the update check's timer.
+void TForm_windows_main::buildTimers()
+{
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
@@ -155,9 +159,6 @@ void TForm_windows_main::buildFrame()
     connect(Timer_Hide_Form_pc_start, &QTimer::timeout, this,
             &TForm_windows_main::Timer_Hide_Form_pc_startTimer);
     m_update = new TUpdateChecker(*this, this, [this] { return m_requests->clientModule(); });
-
-    buildKeyboard();
-    setGeometry(0, -1000, kDesignWidth, kDesignHeight);
 }
 
 void TForm_windows_main::buildTitleBar()

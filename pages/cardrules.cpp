@@ -53,3 +53,12 @@ bool IsSendableId(const QString &id)
 {
     return !id.trimmed().isEmpty() && !id.contains(QLatin1Char(','));
 }
+
+int PositionAfter(const QString &name, const char *prefix)
+{
+    if (!name.startsWith(QLatin1String(prefix)))
+        return -1;
+    bool ok = false;
+    const int position = name.mid(int(qstrlen(prefix))).toInt(&ok);
+    return ok && position >= 0 ? position : -1;
+}

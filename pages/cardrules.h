@@ -28,3 +28,7 @@ QString IdListText(const QStringList &ids);
 // list's separator, which would make it name other rows.  Ids are sent back
 // as text, unchanged, whatever their size.
 bool IsSendableId(const QString &id);
+
+// The card position a control's name carries after `prefix`
+// ("Button_UserFav12" after "Button_UserFav" is 12); -1 when there is none.
+int PositionAfter(const QString &name, const char *prefix);

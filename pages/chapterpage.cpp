@@ -58,13 +58,7 @@ TChapterPage::TChapterPage(const TPageContext &context, QWidget *parent)
     : TPage(QStringLiteral("tbtm_zjlx"), context, parent)
 {
     addEmptyLabel(QStringLiteral("暂无章节练习"));
-    tv_zjlx = new QTreeWidget(this);
-    tv_zjlx->setObjectName(QStringLiteral("tv_zjlx"));
-    tv_zjlx->setHeaderHidden(true);
-    tv_zjlx->setGeometry(0, 0, 256, 560);
-    tv_zjlx->setExpandsOnDoubleClick(false);
-    tv_zjlx->setStyleSheet(QStringLiteral("QTreeWidget { border: none; border-right: 1px solid #DBE6F1;"
-                                          " font-size: 15px; background: white; }"));
+    tv_zjlx = MakeSideTree(this, QStringLiteral("tv_zjlx"));
     connect(tv_zjlx, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (item->data(0, PartRole).toBool())
             item->setExpanded(!item->isExpanded());

@@ -15,16 +15,6 @@ namespace {
 
 constexpr int kBarHeight = 71;
 
-// The number after `prefix` in a sender's name, -1 when there is none.
-int positionAfter(const QObject *sender, const char *prefix)
-{
-    const QString name = sender ? sender->objectName() : QString();
-    if (!name.startsWith(QLatin1String(prefix)))
-        return -1;
-    bool ok = false;
-    const int position = name.mid(int(qstrlen(prefix))).toInt(&ok);
-    return ok && position >= 0 ? position : -1;
-}
 
 const QString &DeleteFailedText()
 {
@@ -34,16 +24,16 @@ const QString &DeleteFailedText()
 
 } // namespace
 
-TCollectionPage::TCollectionPage(const TCollectionSpec &spec, const TPageContext &context, QWidget *parent)
-    : TPage(QLatin1String(spec.page), context, parent), m_spec(spec)
+TCollectionPage::TCollectionPage(const TCollectionTraits &traits, const TPageContext &context, QWidget *parent)
+    : TPage(QLatin1String(traits.page), context, parent), m_traits(traits)
 {
-    addEmptyLabel(QString::fromUtf8(spec.emptyText));
-    m_cards = new TCardList(spec.kind, QLatin1String(spec.area), this);
+    addEmptyLabel(QString::fromUtf8(traits.emptyText));
+    m_cards = new TCardList(traits.kind, QLatin1String(traits.area), this);
     m_bar = new QWidget(this);
-    m_bar->setObjectName(QLatin1String(spec.bar));
+    m_bar->setObjectName(QLatin1String(traits.bar));
     m_bar->hide();
-    for (const auto &[name, text, x] : {std::tuple{spec.removeAllButton, spec.removeAllText, 26},
-                                        std::tuple{spec.practiseButton, "练习本页", 210}}) {
+    for (const auto &[name, text, x] : {std::tuple{traits.removeAllButton, traits.removeAllText, 26},
+                                        std::tuple{traits.practiseButton, "练习本页", 210}}) {
         auto *button = new QPushButton(QString::fromUtf8(text), m_bar);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(x, 18, 136, 30);
@@ -54,17 +44,17 @@ TCollectionPage::TCollectionPage(const TCollectionSpec &spec, const TPageContext
 
 QPushButton *TCollectionPage::removeAllButton() const
 {
-    return m_bar->findChild<QPushButton *>(QLatin1String(m_spec.removeAllButton));
+    return m_bar->findChild<QPushButton *>(QLatin1String(m_traits.removeAllButton));
 }
 
 QPushButton *TCollectionPage::practiseButton() const
 {
-    return m_bar->findChild<QPushButton *>(QLatin1String(m_spec.practiseButton));
+    return m_bar->findChild<QPushButton *>(QLatin1String(m_traits.practiseButton));
 }
 
 TUserInfoArr &TCollectionPage::list() const
 {
-    return state().*m_spec.list;
+    return state().*m_traits.list;
 }
 
 void TCollectionPage::enter()
@@ -75,7 +65,7 @@ void TCollectionPage::enter()
     m_cards->hideArea();
     m_bar->hide();
     makeCurrent();
-    bool &flag = state().*m_spec.flag;
+    bool &flag = state().*m_traits.flag;
     flag = false;
     list() = TUserInfoArr();
     requests().GetInterfaceData(flag, navName());
@@ -97,7 +87,7 @@ void TCollectionPage::showRequestOutcome(const QString &, bool completed, Reques
 void TCollectionPage::showList()
 {
     const TUserInfoArr &entries = list();
-    m_cards->rebuild(entries, entries.*m_spec.ids);
+    m_cards->rebuild(entries, entries.*m_traits.ids);
     if (!entries.testsid.isEmpty())
         m_bar->show();
 }
@@ -121,7 +111,7 @@ void TCollectionPage::showEmpty()
 void TCollectionPage::deleteCard(QObject *sender)
 {
     const QList<QWidget *> &panels = m_cards->panels();
-    const int position = positionAfter(sender, m_spec.deletePrefix);
+    const int position = PositionAfter(sender ? sender->objectName() : QString(), m_traits.deletePrefix);
     if (position < 0 || position >= panels.size() || !panels[position])
         return;
     QWidget *panel = panels[position];
@@ -135,7 +125,7 @@ void TCollectionPage::deleteCard(QObject *sender)
     panel->hide();
     m_cards->restack();
     bool removed = false;
-    requests().GetInterfaceData(removed, QLatin1String(m_spec.deleteRequest), id);
+    requests().GetInterfaceData(removed, QLatin1String(m_traits.deleteRequest), id);
     if (!removed) {
         panel->show();
         m_cards->restack();
@@ -166,7 +156,7 @@ void TCollectionPage::removeAllCards()
         panel->hide();
     m_cards->restack();
     bool removed = false;
-    requests().GetInterfaceData(removed, QLatin1String(m_spec.deleteRequest), IdListText(ids));
+    requests().GetInterfaceData(removed, QLatin1String(m_traits.deleteRequest), IdListText(ids));
     if (removed) {
         showEmpty();
     } else {
@@ -188,5 +178,5 @@ void TCollectionPage::practisePage()
     // this only guards against an empty practice.
     if (ids.isEmpty())
         return;
-    web().LaunchPracticeByAddress(QStringLiteral("-1"), QLatin1String(m_spec.practiceAction), ids);
+    web().LaunchPracticeByAddress(QStringLiteral("-1"), QLatin1String(m_traits.practiceAction), ids);
 }

@@ -3,7 +3,7 @@
 // What the notes, favourites and wrong-question pages share: a card list
 // over a bar with "移除全部…" and "练习本页", deleting one card, removing
 // all shown cards and practising the shown cards.  Each page says how it
-// differs in a TCollectionSpec and names its handlers.
+// differs in a TCollectionTraits and names its handlers.
 
 #include "cardlist.h"
 #include "page.h"
@@ -11,7 +11,7 @@
 class QPushButton;
 class TMainState;
 
-struct TCollectionSpec
+struct TCollectionTraits
 {
     TCardList::Kind kind;
     const char *page;            // "tbtm_wdsc"
@@ -33,7 +33,7 @@ class TCollectionPage : public TPage
 {
     Q_OBJECT
 public:
-    TCollectionPage(const TCollectionSpec &spec, const TPageContext &context, QWidget *parent);
+    TCollectionPage(const TCollectionTraits &traits, const TPageContext &context, QWidget *parent);
 
     void enter() override;
     void layoutPage(int width, int height) override;
@@ -58,6 +58,6 @@ protected:
 private:
     void showEmpty();
 
-    TCollectionSpec m_spec;
+    TCollectionTraits m_traits;
     QWidget *m_bar;
 };

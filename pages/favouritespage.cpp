@@ -6,7 +6,7 @@
 
 namespace {
 
-const TCollectionSpec kFavouritesPage = {
+const TCollectionTraits kFavouritesPage = {
     TCardList::Kind::Favourites, "tbtm_wdsc", "vrtscrlbx_UserFav", "tv_wdsc_Bottom",
     "Button3", "移除全部收藏", "Button2", "暂无我的收藏",
     "Button_UserFav", "DeleteFav", "fav",

@@ -1,5 +1,6 @@
 #include "guidepage.h"
 
+#include "fonts.h"
 #include "guidetree.h"
 #include "requestport.h"
 #include "tchromium.h"
@@ -18,13 +19,7 @@ TGuidePage::TGuidePage(const TPageContext &context, TChromium *browser, QWidget 
     : TPage(QStringLiteral("tbtm_kszn"), context, parent), chrmfmx_Help(browser)
 {
     addEmptyLabel(QStringLiteral("暂无考试指南"));
-    tv_kszn = new QTreeWidget(this);
-    tv_kszn->setObjectName(QStringLiteral("tv_kszn"));
-    tv_kszn->setHeaderHidden(true);
-    tv_kszn->setGeometry(0, 0, 256, 560);
-    tv_kszn->setExpandsOnDoubleClick(false);
-    tv_kszn->setStyleSheet(QStringLiteral("QTreeWidget { border: none; border-right: 1px solid #DBE6F1;"
-                                          " font-size: 15px; background: white; }"));
+    tv_kszn = MakeSideTree(this, QStringLiteral("tv_kszn"));
     connect(tv_kszn, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (item->data(0, PageRole).toBool())
             TestHelpNodeClick(item);

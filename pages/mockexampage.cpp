@@ -210,108 +210,127 @@ void TMockExamPage::layoutPage(int w, int h)
 void TMockExamPage::BuildMockExamSetup()
 {
     const double windowWidth = window()->width();
+    const qint32 chapters = showChapterBoxes(windowWidth);
+    const qint32 types = showTypeRows(windowWidth);
+    if (chapters > 0 && types > 0)
+        lyt_mnkc->show();
+}
+
+// One check box per chapter (tree level "2"), five to a row.
+qint32 TMockExamPage::showChapterBoxes(double windowWidth)
+{
+    const TTestClassArr &classes = state().TestClassArr;
     QWidget *chapters = vrtscrlbx_Client->widget();
     TestClassMaxLength = qint32(chk_mnkc_TestClass.size());
     for (QCheckBox *box : std::as_const(chk_mnkc_TestClass))
         if (box)
             box->hide();
     QList<qsizetype> rows;
-    for (qsizetype i = 0; i < state().TestClassArr.tree.size(); ++i)
-        if (state().TestClassArr.tree.at(i) == QLatin1String("2"))
+    for (qsizetype i = 0; i < classes.tree.size(); ++i)
+        if (classes.tree.at(i) == QLatin1String("2"))
             rows.append(i);
     const qint32 m = qint32(rows.size());
-    if (m > 0) {
-        TestClassMaxLength = qMax(TestClassMaxLength, m);
-        chk_mnkc_TestClass.resize(m);
-        for (qint32 i = 0; i < m; ++i) {
-            QCheckBox *&box = chk_mnkc_TestClass[i];
-            if (!box) {
-                box = new QCheckBox(chapters);
-                box->setFont(DesignFont(15));
-                dimGrey(box);
-                box->setFixedWidth(200);
-            }
-            const QString id = state().TestClassArr.testclassid.value(rows[i]);
-            box->setText(box->fontMetrics().elidedText(state().TestClassArr.caption.value(rows[i]), Qt::ElideRight, 180));
-            box->setToolTip(state().TestClassArr.caption.value(rows[i]));
-            box->setProperty("StyleName", id);
-            box->setProperty("Tag", id.toInt());
-            box->setChecked(false);
-            box->move(int((windowWidth - 110) / 5 * (i % 5) + 10), (i / 5) * 50 + 20);
-            box->show();
+    if (m == 0)
+        return 0;
+    TestClassMaxLength = qMax(TestClassMaxLength, m);
+    chk_mnkc_TestClass.resize(m);
+    for (qint32 i = 0; i < m; ++i) {
+        QCheckBox *&box = chk_mnkc_TestClass[i];
+        if (!box) {
+            box = new QCheckBox(chapters);
+            box->setFont(DesignFont(15));
+            dimGrey(box);
+            box->setFixedWidth(200);
         }
-        chapters->resize(qMax(200, vrtscrlbx_Client->width() - 20), ((m - 1) / 5) * 50 + 60);
+        const QString id = classes.testclassid.value(rows[i]);
+        box->setText(box->fontMetrics().elidedText(classes.caption.value(rows[i]), Qt::ElideRight, 180));
+        box->setToolTip(classes.caption.value(rows[i]));
+        box->setProperty("StyleName", id);
+        box->setProperty("Tag", id.toInt());
+        box->setChecked(false);
+        box->move(int((windowWidth - 110) / 5 * (i % 5) + 10), (i / 5) * 50 + 20);
+        box->show();
     }
+    chapters->resize(qMax(200, vrtscrlbx_Client->width() - 20), ((m - 1) / 5) * 50 + 60);
+    return m;
+}
 
+void TMockExamPage::createTypeRows(qint32 count)
+{
     QWidget *typesBox = vrtscrlbx_Bottom->widget();
+    auto label = [&](const QString &text) {
+        auto *l = new QLabel(text, typesBox);
+        l->setFont(DesignFont(15));
+        dimGrey(l);
+        return l;
+    };
+    auto edit = [&] {
+        auto *e = new QLineEdit(typesBox);
+        e->setFont(DesignFont(15));
+        e->resize(30, 30);
+        e->setAlignment(Qt::AlignCenter);
+        e->installEventFilter(m_editKeys);
+        return e;
+    };
+    for (qint32 i = TestTypeMaxLength; i < count; ++i) {
+        lblTypeCaption.append(label(QString()));
+        edtNumber.append(edit());
+        lblProblem.append(label(QStringLiteral("题，每题")));
+        edtScore.append(edit());
+        lblScore.append(label(QStringLiteral("分")));
+    }
+    TestTypeMaxLength = count;
+}
+
+// One row per question type, three to a line: "<type> [5] 题，每题 [score] 分".
+qint32 TMockExamPage::showTypeRows(double windowWidth)
+{
+    const TTestTypeArr &types = state().TestTypeArr;
     TestTypeMaxLength = qint32(lblTypeCaption.size());
     for (qint32 i = 0; i < TestTypeMaxLength; ++i)
         for (QWidget *w : {static_cast<QWidget *>(lblTypeCaption[i]), static_cast<QWidget *>(edtNumber[i]),
                            static_cast<QWidget *>(lblProblem[i]), static_cast<QWidget *>(edtScore[i]),
                            static_cast<QWidget *>(lblScore[i])})
             w->hide();
-    const qint32 t = qint32(state().TestTypeArr.testtypeid.size());
-    if (t > 0) {
-        if (TestTypeMaxLength < t) {
-            for (qint32 i = TestTypeMaxLength; i < t; ++i) {
-                auto label = [&](const QString &text) {
-                    auto *l = new QLabel(text, typesBox);
-                    l->setFont(DesignFont(15));
-                    dimGrey(l);
-                    return l;
-                };
-                auto edit = [&] {
-                    auto *e = new QLineEdit(typesBox);
-                    e->setFont(DesignFont(15));
-                    e->resize(30, 30);
-                    e->setAlignment(Qt::AlignCenter);
-                    e->installEventFilter(m_editKeys);
-                    return e;
-                };
-                lblTypeCaption.append(label(QString()));
-                edtNumber.append(edit());
-                lblProblem.append(label(QStringLiteral("题，每题")));
-                edtScore.append(edit());
-                lblScore.append(label(QStringLiteral("分")));
-            }
-            TestTypeMaxLength = t;
+    const qint32 t = qint32(types.testtypeid.size());
+    if (t == 0)
+        return 0;
+    if (TestTypeMaxLength < t)
+        createTypeRows(t);
+    for (qint32 i = 0; i < t; ++i) {
+        const QString id = types.testtypeid.value(i);
+        const int tag = id.toInt();
+        const double x = (windowWidth - 110) / 3 * (i % 3) + 10;
+        const int y = (i / 3) * 50 + 20;
+        QLabel *caption = lblTypeCaption[i];
+        caption->setText(types.caption.value(i));
+        caption->adjustSize();
+        caption->move(int(x), y);
+        QLineEdit *number = edtNumber[i];
+        number->setObjectName(QStringLiteral("edtNumber") + id);
+        number->setMaxLength(2);
+        number->setText(QStringLiteral("5"));
+        number->move(caption->x() + caption->width(), y - 7);
+        lblProblem[i]->adjustSize();
+        lblProblem[i]->move(number->x() + number->width(), number->y() + 7);
+        QLineEdit *score = edtScore[i];
+        score->setObjectName(QStringLiteral("edtScore") + id);
+        score->setText(types.score.value(i));
+        score->move(lblProblem[i]->x() + lblProblem[i]->width(), lblProblem[i]->y() - 7);
+        lblScore[i]->adjustSize();
+        lblScore[i]->move(score->x() + score->width(), score->y() + 7);
+        for (QWidget *w : {static_cast<QWidget *>(caption), static_cast<QWidget *>(number),
+                           static_cast<QWidget *>(lblProblem[i]), static_cast<QWidget *>(score),
+                           static_cast<QWidget *>(lblScore[i])}) {
+            w->setProperty("StyleName", id);
+            w->show();
         }
-        for (qint32 i = 0; i < t; ++i) {
-            const QString id = state().TestTypeArr.testtypeid.value(i);
-            const int tag = id.toInt();
-            const double x = (windowWidth - 110) / 3 * (i % 3) + 10;
-            const int y = (i / 3) * 50 + 20;
-            QLabel *caption = lblTypeCaption[i];
-            caption->setText(state().TestTypeArr.caption.value(i));
-            caption->adjustSize();
-            caption->move(int(x), y);
-            QLineEdit *number = edtNumber[i];
-            number->setObjectName(QStringLiteral("edtNumber") + id);
-            number->setMaxLength(2);
-            number->setText(QStringLiteral("5"));
-            number->move(caption->x() + caption->width(), y - 7);
-            lblProblem[i]->adjustSize();
-            lblProblem[i]->move(number->x() + number->width(), number->y() + 7);
-            QLineEdit *score = edtScore[i];
-            score->setObjectName(QStringLiteral("edtScore") + id);
-            score->setText(state().TestTypeArr.score.value(i));
-            score->move(lblProblem[i]->x() + lblProblem[i]->width(), lblProblem[i]->y() - 7);
-            lblScore[i]->adjustSize();
-            lblScore[i]->move(score->x() + score->width(), score->y() + 7);
-            for (QWidget *w : {static_cast<QWidget *>(caption), static_cast<QWidget *>(number),
-                               static_cast<QWidget *>(lblProblem[i]), static_cast<QWidget *>(score),
-                               static_cast<QWidget *>(lblScore[i])}) {
-                w->setProperty("StyleName", id);
-                w->show();
-            }
-            for (QWidget *w : {static_cast<QWidget *>(caption), static_cast<QWidget *>(number),
-                               static_cast<QWidget *>(score)})
-                w->setProperty("Tag", tag);
-        }
-        typesBox->resize(qMax(200, vrtscrlbx_Bottom->width() - 20), ((t - 1) / 3) * 50 + 60);
+        for (QWidget *w : {static_cast<QWidget *>(caption), static_cast<QWidget *>(number),
+                           static_cast<QWidget *>(score)})
+            w->setProperty("Tag", tag);
     }
-    if (m > 0 && t > 0)
-        lyt_mnkc->show();
+    vrtscrlbx_Bottom->widget()->resize(qMax(200, vrtscrlbx_Bottom->width() - 20), ((t - 1) / 3) * 50 + 60);
+    return t;
 }
 
 void TMockExamPage::checkAllChange()

@@ -36,6 +36,11 @@ protected:
     void showUnreachable() override;
 
 private:
+    // The chapter boxes and type rows shown; the number of each.
+    qint32 showChapterBoxes(double windowWidth);
+    qint32 showTypeRows(double windowWidth);
+    void createTypeRows(qint32 count);
+
     QWidget *TreeView4;
     QWidget *lyt_mnkc;
     QCheckBox *checkAll;

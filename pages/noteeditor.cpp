@@ -13,21 +13,6 @@
 #include <QShortcut>
 #include <QTextDocument>
 
-namespace {
-
-// The number after `prefix` in a sender's name, -1 when there is none.
-int positionAfter(const QObject *sender, const char *prefix)
-{
-    const QString name = sender ? sender->objectName() : QString();
-    if (!name.startsWith(QLatin1String(prefix)))
-        return -1;
-    bool ok = false;
-    const int position = name.mid(int(qstrlen(prefix))).toInt(&ok);
-    return ok && position >= 0 ? position : -1;
-}
-
-} // namespace
-
 TNoteEditor::TNoteEditor(TMainState &state, TRequestPort &requests, TBusyIndicator &busy, TPopup &popup,
                          std::function<void(const QString &)> showMessage, QObject *parent)
     : QObject(parent), m_state(state), m_requests(requests), m_busy(busy), m_popup(popup),
@@ -73,7 +58,7 @@ TNoteEditor::TNoteEditor(TMainState &state, TRequestPort &requests, TBusyIndicat
 
 void TNoteEditor::EditUserNoteClick(QObject *sender)
 {
-    const int position = positionAfter(sender, "Button_Update_UserFav");
+    const int position = PositionAfter(sender ? sender->objectName() : QString(), "Button_Update_UserFav");
     if (position < 0 || position >= m_state.UserNoteArr.testsid.size())
         return;
     const QString id = sender->property("IdText").toString();

@@ -9,7 +9,7 @@
 
 namespace {
 
-const TCollectionSpec kNotesPage = {
+const TCollectionTraits kNotesPage = {
     TCardList::Kind::Notes, "tbtm_wdbj", "vrtscrlbx_UserNote", "tv_wdbj_Bottom",
     "Button5", "移除全部笔记", "Button4", "暂无我的笔记",
     "Button_UserNote", "DeleteNote", "note",

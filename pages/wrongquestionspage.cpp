@@ -6,7 +6,7 @@
 
 namespace {
 
-const TCollectionSpec kWrongQuestionsPage = {
+const TCollectionTraits kWrongQuestionsPage = {
     TCardList::Kind::Errors, "tbtm_ctcz", "vrtscrlbx_UserError", "tv_ctcz_Bottom",
     "Button7", "移除全部错题", "Button6", "暂无错题重做",
     "Button_UserError", "DeleteError", "errtest",

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void noSpecialChars_data();
     void noSpecialChars();
     void prefixesAndIdList();
+    void positionAfter_data();
+    void positionAfter();
 };
 
 void TestCardRules::title_data()
@@ -85,6 +87,29 @@ void TestCardRules::prefixesAndIdList()
     QCOMPARE(CardNote("重点"), QStringLiteral("笔记：重点"));
     QCOMPARE(IdListText({"7", "9", "11"}), QStringLiteral("7,9,11"));
     QCOMPARE(IdListText({}), QString());
+}
+
+// The card position in a sender's name; anything else is no position, so a
+// stray control never deletes another card.
+void TestCardRules::positionAfter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("position");
+    QTest::newRow("first") << "Button_UserFav0" << 0;
+    QTest::newRow("large") << "Button_UserFav999" << 999;
+    QTest::newRow("other list") << "Button_UserNote3" << -1;
+    QTest::newRow("edit button of a note") << "Button_Update_UserFav3" << -1;
+    QTest::newRow("no number") << "Button_UserFav" << -1;
+    QTest::newRow("negative") << "Button_UserFav-1" << -1;
+    QTest::newRow("trailing text") << "Button_UserFav3x" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void TestCardRules::positionAfter()
+{
+    QFETCH(QString, name);
+    QFETCH(int, position);
+    QCOMPARE(PositionAfter(name, "Button_UserFav"), position);
 }
 
 QTEST_GUILESS_MAIN(TestCardRules)
