@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -50,6 +51,89 @@ protected:
 
 private:
     TChapterPage *m_page;
+};
+
+// The rows of one chapter, stacked in blocks of kBlockRows rows, and only
+// the blocks in and near the visible part shown.  Showing or hiding a widget
+// walks all its shown descendants and costs time in proportion to its
+// siblings, so a chapter of thousands of shown rows would stall every page
+// change, every chapter change and the build itself; this way a handful of
+// blocks is shown whatever the chapter's length.  A block shows once its
+// rows are filled, so its rows appear together while the build goes on.
+class RowColumn : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    static constexpr int kBlockRows = 25;
+    static constexpr int kBlockHeight = kBlockRows * kRowHeight;
+
+    // The parent of the row at position i.
+    QWidget *parentFor(int i)
+    {
+        while (m_blocks.size() <= i / kBlockRows) {
+            auto *block = new QWidget(this);
+            block->setGeometry(0, int(m_blocks.size()) * kBlockHeight, width(), kBlockHeight);
+            block->hide();
+            m_blocks.append(block);
+            m_filled.append(false);
+        }
+        return m_blocks[i / kBlockRows];
+    }
+    // Puts a new row at position i.
+    void place(QWidget *row, int i)
+    {
+        row->setGeometry(0, (i % kBlockRows) * kRowHeight, width(), kRowHeight);
+        row->show(); // shown with its block
+    }
+    void setRowCount(int rows) { setMinimumHeight(qMax(minimumHeight(), rows * kRowHeight)); }
+    // The block of position i is complete once its last row is filled (or
+    // the chapter ends in it); it shows when it is near the visible part.
+    void showFilled(int i, int count)
+    {
+        const int b = i / kBlockRows;
+        if (b < m_filled.size() && !m_filled[b] && (i % kBlockRows == kBlockRows - 1 || i == count - 1)) {
+            m_filled[b] = true;
+            showNearBlocks();
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (event->oldSize().width() != width())
+            for (QWidget *block : std::as_const(m_blocks)) {
+                block->resize(width(), block->height());
+                for (QObject *child : block->children())
+                    if (auto *row = qobject_cast<QWidget *>(child))
+                        row->resize(width(), kRowHeight);
+            }
+        showNearBlocks();
+    }
+    // The scroll area moves the column when it scrolls.
+    void moveEvent(QMoveEvent *event) override
+    {
+        QWidget::moveEvent(event);
+        showNearBlocks();
+    }
+
+private:
+    // Blocks within one view height of the visible part show, others hide.
+    void showNearBlocks()
+    {
+        const int view = parentWidget() ? parentWidget()->height() : height();
+        const int top = -y() - view;
+        const int bottom = -y() + 2 * view;
+        for (qsizetype b = 0; b < m_blocks.size(); ++b) {
+            const int blockTop = int(b) * kBlockHeight;
+            const bool near = m_filled[b] && blockTop < bottom && blockTop + kBlockHeight > top;
+            if (m_blocks[b]->isHidden() == near)
+                m_blocks[b]->setVisible(near);
+        }
+    }
+
+    QList<QWidget *> m_blocks;
+    QList<bool> m_filled;
 };
 
 } // namespace
@@ -157,13 +241,9 @@ QWidget *TChapterPage::makeChapterTab(const QString &id)
     box->setWidgetResizable(true);
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
+    auto *content = new RowColumn;
     content->setObjectName(QStringLiteral("vsb_content_") + id);
     SetBackground(content, Qt::white); // a style sheet here would slow every row
-    auto *rowsLayout = new QVBoxLayout(content);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
-    rowsLayout->addStretch(1);
     box->setWidget(content);
     box->hide();
     tabLayout->addWidget(box);
@@ -182,7 +262,7 @@ void TChapterPage::OpenChapter(QTreeWidgetItem *item)
     busy().hide();
 }
 
-void TChapterPage::createRowSlot(qint32 k, QWidget *content)
+void TChapterPage::createRowSlot(qint32 k, int position, QWidget *content)
 {
     // Plain child widgets placed by geometry (see RowClicks::layoutRow): a
     // long chapter creates thousands of them, and per-row layouts and style
@@ -194,9 +274,9 @@ void TChapterPage::createRowSlot(qint32 k, QWidget *content)
         p.setColor(QPalette::WindowText, c);
         w->setPalette(p);
     };
-    auto *panel = new QWidget(content);
+    auto *column = static_cast<RowColumn *>(content);
+    auto *panel = new QWidget(column->parentFor(position));
     panel->setObjectName(QStringLiteral("ColorBox_TestClass%1").arg(k));
-    panel->setFixedHeight(kRowHeight);
     panel->setCursor(Qt::PointingHandCursor);
     auto *image = new TImage(panel);
     image->setGeometry(0, 0, kRowHeight, kRowHeight);
@@ -241,8 +321,7 @@ void TChapterPage::createRowSlot(qint32 k, QWidget *content)
     Label_bj_TestClass[k] = bj;
     Label_ct_TestClass[k] = ct;
     Line_TestClass[k] = line;
-    auto *rowsLayout = static_cast<QVBoxLayout *>(content->layout());
-    rowsLayout->insertWidget(rowsLayout->count() - 1, panel); // before the stretch
+    column->place(panel, position);
     layoutRow(panel);
 }
 
@@ -292,17 +371,22 @@ void TChapterPage::BuildChapterRows(const QString &chapterId)
                     : nullptr;
     if (!box)
         return;
-    QWidget *content = box->widget();
-    // One layout pass at the end instead of one per batch of new rows.
-    content->layout()->setEnabled(false);
+    auto *content = static_cast<RowColumn *>(box->widget());
+    // The box shows from the start: each block of rows appears, laid out and
+    // painted, on its own turn of event handling instead of all at the end.
+    content->setRowCount(range.end - range.start);
+    box->show();
     EventPump pump;
     for (qint32 k = range.start; k < range.end; ++k) {
         pump();
+        const int position = k - range.start;
         if (!Panel_TestClass[k])
-            createRowSlot(k, content);
-        const qsizetype j = sections.value(k - range.start, -1);
-        if (j < 0)
+            createRowSlot(k, position, content);
+        const qsizetype j = sections.value(position, -1);
+        if (j < 0) { // a refresh that brought fewer sections keeps the row as it was
+            content->showFilled(position, range.end - range.start);
             continue;
+        }
         const auto &a = state().UserTestsClassCountArr;
         const int tag = a.testclassid.value(j).toInt();
         for (QWidget *w : {Panel_TestClass[k], Layout_Left_TestClass[k], Layout_Right_TestClass[k],
@@ -327,10 +411,8 @@ void TChapterPage::BuildChapterRows(const QString &chapterId)
             link->move(kRightWidth - link->property("fromRight").toInt(),
                        (kRowHeight - link->height()) / 2);
         }
+        content->showFilled(position, range.end - range.start);
     }
-    content->layout()->setEnabled(true);
-    content->layout()->activate();
-    box->show();
 }
 
 void TChapterPage::RefreshChapterRows(const QString &chapterId)

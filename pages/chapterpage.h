@@ -41,7 +41,7 @@ protected:
 
 private:
     QWidget *makeChapterTab(const QString &id);
-    void createRowSlot(qint32 k, QWidget *content);
+    void createRowSlot(qint32 k, int position, QWidget *content);
 
     QTreeWidget *tv_zjlx;
     QStackedWidget *tbc_zjlx;
