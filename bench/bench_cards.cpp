@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -166,6 +167,40 @@ int main(int argc, char *argv[])
                     visits[visits.size() / 2], stall.longestMs(), stall.longestCpuMs());
     }
     const double after = residentMiB();
+    // The growth with the list's size: the favourites page and the search
+    // results, the first build at each size (slots created for the new
+    // positions) and a rebuild, with the longest stretch without events and
+    // the UI thread's CPU time for the whole build.
+    std::printf("by size (first build / rebuild; longest stretch without events; UI-thread CPU of the rebuild):\n");
+    const auto threadCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
+    for (const int n : {10, 100, 1000, 10000}) {
+        TUserInfoArr list;
+        for (int copy = 0; copy * 1000 < n; ++copy) {
+            const TUserInfoArr part = rotated(thousand, copy + 1);
+            for (QStringList TUserInfoArr::*column : {&TUserInfoArr::testsid, &TUserInfoArr::usernoteid, &TUserInfoArr::note,
+                                                     &TUserInfoArr::userfavid, &TUserInfoArr::UserTestLogid, &TUserInfoArr::title,
+                                                     &TUserInfoArr::a3title, &TUserInfoArr::btitle, &TUserInfoArr::rightanswer,
+                                                     &TUserInfoArr::answercontent, &TUserInfoArr::analyse, &TUserInfoArr::testtype})
+                (list.*column) << (part.*column).mid(0, qMin(1000, n - copy * 1000));
+        }
+        for (const CardPage &page : {cardPages[1], cardPages[3]}) {
+            pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(page.tab)));
+            page.list = list;
+            StallMeter stall;
+            const double first = stall.run([&] { buildAndSettle(page.show); });
+            page.list = rotated(list, 1);
+            stall.reset();
+            const double cpu0 = threadCpuMs();
+            const double again = stall.run([&] { buildAndSettle(page.show); });
+            std::printf("  %6d %-16s %8.1f ms / %8.1f ms; stretch %6.1f ms; CPU %7.1f ms\n", n, page.label, first, again,
+                        stall.longestMs(), threadCpuMs() - cpu0);
+            page.list = TUserInfoArr();
+        }
+    }
     std::printf("resident memory: %.1f MiB before the cards, %.1f MiB with 1000 cards on each of the four"
                 " pages (+%.1f MiB, %.1f KiB per card)\n",
                 before, after, after - before, (after - before) * 1024.0 / 4000.0);

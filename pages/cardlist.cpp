@@ -246,8 +246,12 @@ void TCardList::createCardSlot(qint32 j)
     Panel[j] = panel;
 }
 
-void TCardList::rebuild(const TUserInfoArr &entries, const QStringList &ids)
+void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
 {
+    // Copies (the columns are shared, not copied): events are handled while
+    // the cards are filled, and the lists may be replaced meanwhile.
+    const TUserInfoArr entries = list;
+    const QStringList ids = idList;
     const bool note = m_kind == Kind::Notes;
     const bool search = m_kind == Kind::Search;
     const qint32 n = qint32(entries.testsid.size());
@@ -279,10 +283,12 @@ void TCardList::rebuild(const TUserInfoArr &entries, const QStringList &ids)
     // on its own turn instead of all of them at once at the end.
     content->setRowCount(n);
     m_area->show();
+    // Events are handled every few milliseconds, so that a long list never
+    // freezes the window; the busy indicator keeps the page's other actions
+    // out meanwhile.
     EventPump pump;
     for (qint32 j = 0; j < n; ++j) {
-        if (!search)
-            pump();
+        pump();
         if (!Panel[j])
             createCardSlot(j);
         // The id goes where the handlers read it: the panel and its buttons.

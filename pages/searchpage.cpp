@@ -244,8 +244,8 @@ void TSearchPage::Button10Click()
 
 void TSearchPage::Button8Click()
 {
-    if (state().FindTestArr.testsid.isEmpty())
-        return;
+    if (state().FindTestArr.testsid.isEmpty() || busy().isShown())
+        return; // nothing found, or the results are still being shown
     const QString ids = IdListText(m_cards->visibleQuestionIds(state().FindTestArr));
     if (ids.isEmpty())
         return;
