@@ -107,46 +107,57 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench: the stand-in service did not start\n");
         return 1;
     }
-    auto module = std::make_shared<TClientModule1>();
-    module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
-    module->ConnectAppServer();
     TForm_windows_main window;
-    window.setClientModule(module);
     window.TestAppId = 10218;
     window.UserId = 1234;
-
-    // Warm up the connection and the commands.
-    for (int i = 0; i < 20; ++i)
-        module->ServerProxy()->GetUserNote(10218, 1234);
-
-    const auto direct = measure(rounds, [&] {
-        auto notes = module->ServerProxy()->GetUserNote(10218, 1234);
-        (void)UserInfoObjectToArr(notes.get());
-    });
-    const auto ours = measure(rounds, [&] {
-        bool flag = false;
-        window.GetInterfaceData(flag, QStringLiteral("wdbj"));
-    });
-    const auto polling = measure(std::min(rounds, 100), [&] {
-        RequestInput input;
-        input.FunctionName = QStringLiteral("wdbj");
-        input.appid = 10218;
-        input.userid = 1234;
-        auto state = StartRequest(module, input, RequestTiming());
-        while (!state->ThreadDataFlg.load() && !state->workerEnded()) {
-            QApplication::processEvents();
-            QThread::msleep(10);
+    std::printf("request \"wdbj\" (GetUserNote, 5 notes) on loopback, %d rounds, the two ways interleaved"
+                " round by round:\n", rounds);
+    for (const bool rest : {false, true}) {
+        auto module = std::make_shared<TClientModule1>();
+        if (rest)
+            module->setRestServer(QStringLiteral("127.0.0.1"), service.restPort(), false, QString());
+        else
+            module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
+        module->ConnectAppServer();
+        window.setClientModule(module);
+        // Warm up the connection and the commands.
+        for (int i = 0; i < 20; ++i)
+            module->ServerProxy()->GetUserNote(10218, 1234);
+        std::vector<double> direct, ours;
+        for (int i = 0; i < rounds; ++i) {
+            direct.push_back(measure(1, [&] {
+                auto notes = module->ServerProxy()->GetUserNote(10218, 1234);
+                (void)UserInfoObjectToArr(notes.get());
+            })[0]);
+            ours.push_back(measure(1, [&] {
+                bool flag = false;
+                window.GetInterfaceData(flag, QStringLiteral("wdbj"));
+            })[0]);
         }
-    });
-    const Figures d = figures(direct), o = figures(ours), p = figures(polling);
-    std::printf("request \"wdbj\" (GetUserNote, 5 notes) on loopback, %d rounds:\n", rounds);
-    std::printf("  direct call on the calling thread   median %6.3f ms  p99 %6.3f ms\n", d.median, d.p99);
-    std::printf("  GetInterfaceData (event-driven)     median %6.3f ms  p99 %6.3f ms\n", o.median, o.p99);
-    std::printf("  10 ms sleep-polling wait            median %6.3f ms  p99 %6.3f ms\n", p.median, p.p99);
-    std::printf("  added latency over the direct call: median %.3f ms (target <= 1 ms)\n",
-                o.median - d.median);
+        const Figures d = figures(direct), o = figures(ours);
+        std::printf("  %-8s direct call on the calling thread   median %6.3f ms  p99 %6.3f ms\n", rest ? "REST" : "TCP/IP",
+                    d.median, d.p99);
+        std::printf("  %-8s GetInterfaceData (event-driven)     median %6.3f ms  p99 %6.3f ms  (added: median %.3f ms)\n",
+                    rest ? "REST" : "TCP/IP", o.median, o.p99, o.median - d.median);
+        if (!rest) {
+            const auto polling = measure(std::min(rounds, 100), [&] {
+                RequestInput input;
+                input.FunctionName = QStringLiteral("wdbj");
+                input.appid = 10218;
+                input.userid = 1234;
+                auto state = StartRequest(module, input, RequestTiming());
+                while (!state->ThreadDataFlg.load() && !state->workerEnded()) {
+                    QApplication::processEvents();
+                    QThread::msleep(10);
+                }
+            });
+            const Figures p = figures(polling);
+            std::printf("  %-8s 10 ms sleep-polling wait            median %6.3f ms  p99 %6.3f ms\n", "TCP/IP", p.median,
+                        p.p99);
+        }
+        module->shutdown();
+    }
     decodeBenchmark();
     mergeBenchmark();
-    module->shutdown();
     return 0;
 }

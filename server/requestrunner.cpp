@@ -2,6 +2,8 @@
 
 #include "tclientmodule1.h"
 
+#include <QThreadPool>
+
 #include <chrono>
 #include <thread>
 
@@ -137,6 +139,22 @@ void pause(const TClientModule1 &module, int ms)
             std::chrono::milliseconds(20), end - std::chrono::steady_clock::now()));
 }
 
+// The threads requests run on: kept after a request for the next one, so a
+// request costs a wake-up rather than a thread start.  Never short of
+// threads (a watcher waits for its worker, and requests nest), and idle
+// ones end after a minute.  Never destroyed: a pool torn down at exit would
+// wait for calls that shutdown() is ending anyway.
+void runOnRequestThread(std::function<void()> task)
+{
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(256);
+        p->setExpiryTimeout(60000);
+        return p;
+    }();
+    pool->start(std::move(task));
+}
+
 void runWorker(std::shared_ptr<TClientModule1> module, std::shared_ptr<RequestState> state,
                RequestTiming timing)
 {
@@ -162,10 +180,10 @@ void runWatcher(std::shared_ptr<TClientModule1> module, std::shared_ptr<RequestS
                 RequestTiming timing)
 {
     module->threadStarted();
-    std::thread([module, state, timing] {
+    runOnRequestThread([module, state, timing] {
         runWorker(module, state, timing);
         module->threadFinished();
-    }).detach();
+    });
 
     int ticks = 0;
     int reconnects = 0;
@@ -191,9 +209,9 @@ std::shared_ptr<RequestState> StartRequest(const std::shared_ptr<TClientModule1>
 {
     auto state = std::make_shared<RequestState>(std::move(input));
     module->threadStarted();
-    std::thread([module, state, timing] {
+    runOnRequestThread([module, state, timing] {
         runWatcher(module, state, timing);
         module->threadFinished();
-    }).detach();
+    });
     return state;
 }

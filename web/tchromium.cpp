@@ -114,10 +114,19 @@ void UseChineseWebEngine()
     // locale: English under a C or English locale.  Read once, when the web
     // engine starts, so this must run before the first profile or view.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--lang=")) {
-        flags += flags.isEmpty() ? "--lang=zh-CN" : " --lang=zh-CN";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
+    const auto add = [&flags](const char *flag) {
+        if (!flags.isEmpty())
+            flags += ' ';
+        flags += flag;
+    };
+    if (!flags.contains("--lang="))
+        add("--lang=zh-CN");
+    // The four browsers show pages of one site: one renderer process serves
+    // them all instead of one each (some 40 MiB apiece).  A process model
+    // given by the user stays.
+    if (!flags.contains("--process-per-") && !flags.contains("--single-process"))
+        add("--process-per-site");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 QWebEngineProfile *CreateSharedProfile(QObject *parent)

@@ -72,8 +72,9 @@ private:
     bool m_lastLoadFailed = false;
 };
 
-// Runs the web engine in Chinese (its error pages included); called by
-// CreateSharedProfile, before the engine starts.
+// Runs the web engine in Chinese (its error pages included), with one
+// renderer process per site; called by CreateSharedProfile, before the
+// engine starts.
 void UseChineseWebEngine();
 
 // The one profile the four browsers share: named and persistent, session

@@ -41,18 +41,49 @@ TWebShell::~TWebShell()
     delete m_profile;
 }
 
+namespace {
+
+// Run on the loading page once it has loaded: two animation frames later
+// the page has been drawn, and its title says so.
+const char kReportPainted[] =
+    "if (document.title === 'loading')"
+    "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
+    "    document.title = 'loading-painted'; }); });";
+
+} // namespace
+
+// The loading page is left to load and paint before the real page is asked
+// for: the wait ends when the page reports its first frame, at the latest
+// after the given number of 10 ms turns (a hidden view draws nothing).
 void TWebShell::ShowLoadingPage(TChromium *browser)
 {
     browser->loadAddress(QStringLiteral("about:blank"));
     if (m_state.Memo_loading_html.isEmpty())
         m_state.Memo_loading_html = LoadingPageHtml();
-    browser->loadDocument(m_state.Memo_loading_html);
-    // Let the loading page paint before the real page is asked for.
-    for (int turn = 0; turn < m_loadingTurns && !m_state.isClose; ++turn) {
-        QEventLoop pause;
-        QTimer::singleShot(10, &pause, &QEventLoop::quit);
-        pause.exec();
+    if (m_loadingTurns <= 0) {
+        browser->loadDocument(m_state.Memo_loading_html);
+        return;
     }
+    QEventLoop wait;
+    const auto loaded = connect(browser, &QWebEngineView::loadFinished, browser, [browser](bool ok) {
+        if (ok)
+            browser->runScript(QLatin1String(kReportPainted));
+    });
+    const auto painted = connect(browser, &QWebEngineView::titleChanged, &wait, [&wait](const QString &title) {
+        if (title == QLatin1String("loading-painted"))
+            wait.quit();
+    });
+    QTimer turn; // the window closing ends the wait too
+    int turns = 0;
+    connect(&turn, &QTimer::timeout, &wait, [&] {
+        if (++turns >= m_loadingTurns || m_state.isClose)
+            wait.quit();
+    });
+    turn.start(10);
+    browser->loadDocument(m_state.Memo_loading_html);
+    wait.exec();
+    disconnect(loaded);
+    disconnect(painted);
 }
 
 void TWebShell::ShowSignInTip()
