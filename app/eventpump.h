@@ -18,10 +18,16 @@ public:
     // Handles pending events when the budget since the last turn is spent.
     void operator()()
     {
-        if (m_since.nsecsElapsed() > kBudgetNs) {
-            QCoreApplication::processEvents();
-            m_since.restart();
-        }
+        if (m_since.nsecsElapsed() > kBudgetNs)
+            turn();
+    }
+
+    // Handles pending events now: between the steps of a build, so that
+    // each step's work stands alone.
+    void turn()
+    {
+        QCoreApplication::processEvents();
+        m_since.restart();
     }
 
 private:

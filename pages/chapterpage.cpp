@@ -254,7 +254,7 @@ void TChapterPage::OpenChapter(QTreeWidgetItem *item)
 {
     const QString id = QString::number(item->data(0, TagRole).toInt());
     if (QWidget *tab = tbc_zjlx->findChild<QWidget *>(QStringLiteral("tbtm_") + id, Qt::FindDirectChildrenOnly))
-        tbc_zjlx->setCurrentWidget(tab);
+        SelectStackPage(tab);
     if (!state().openChapter(id, state().TestAppId))
         return; // built already
     busy().show();
@@ -377,6 +377,7 @@ void TChapterPage::BuildChapterRows(const QString &chapterId)
     content->setRowCount(range.end - range.start);
     box->show();
     EventPump pump;
+    pump.turn(); // the tree, the tab change and the box shown, before the first rows
     for (qint32 k = range.start; k < range.end; ++k) {
         pump();
         const int position = k - range.start;

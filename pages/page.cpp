@@ -2,8 +2,30 @@
 
 #include "unreachablenotice.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStackedWidget>
+
+void SelectStackPage(QWidget *page)
+{
+    auto *pages = qobject_cast<QStackedWidget *>(page->parentWidget());
+    if (!pages || pages->currentWidget() == page)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && pages->currentWidget() && pages->currentWidget()->isAncestorOf(focus))
+        focus->clearFocus();
+    // The page control turns its updates off and on around the change, and
+    // each turn walks every widget of every page it holds, shown or not.
+    // Marked as off already, it leaves them alone; nothing paints during
+    // the change anyway, since painting waits for the next turn of event
+    // handling.
+    const bool updates = pages->updatesEnabled();
+    pages->setAttribute(Qt::WA_UpdatesDisabled, true);
+    pages->setCurrentWidget(page);
+    pages->setAttribute(Qt::WA_UpdatesDisabled, !updates);
+    if (updates)
+        pages->update();
+}
 
 TPage::TPage(const QString &name, const TPageContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
@@ -64,8 +86,7 @@ QLabel *TPage::addEmptyLabel(const QString &text)
 
 void TPage::makeCurrent()
 {
-    if (auto *pages = qobject_cast<QStackedWidget *>(parentWidget()))
-        pages->setCurrentWidget(this);
+    SelectStackPage(this);
 }
 
 bool TPage::isCurrent() const

@@ -3,6 +3,7 @@
 #include "appinfo.h"
 #include "busyindicator.h"
 #include "inifile.h"
+#include "page.h"
 #include "tchromium.h"
 #include "tmainstate.h"
 #include "weburls.h"
@@ -93,7 +94,7 @@ void TWebShell::ShowSignInTip()
 
 void TWebShell::LaunchPracticeByAddress(const QString &testclassid, const QString &action, const QString &testids)
 {
-    static_cast<QStackedWidget *>(m_practicePage->parentWidget())->setCurrentWidget(m_practicePage);
+    SelectStackPage(m_practicePage);
     m_state.practiceLaunched(action);
     m_busy.show();
     ShowLoadingPage(chrmfmx_Test);
@@ -105,7 +106,7 @@ void TWebShell::LaunchPracticeByAddress(const QString &testclassid, const QStrin
 void TWebShell::LaunchPracticeByTransferPage(const QString &testclassid, const QString &scores,
                                              const QString &testtypeids, const QString &testnums)
 {
-    static_cast<QStackedWidget *>(m_practicePage->parentWidget())->setCurrentWidget(m_practicePage);
+    SelectStackPage(m_practicePage);
     chrmfmx_Test->loadAddress(QStringLiteral("about:blank"));
     chrmfmx_Test->loadDocument(MakeTransferPage(QString::number(m_state.TestAppId), testclassid,
                                                 QStringLiteral("practice"), QStringLiteral("-1"), scores,
