@@ -23,13 +23,10 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cmath>
 

@@ -83,8 +83,6 @@ public:
     // The icon of a navigation entry ("Image_" + name), the sender the
     // program's own page changes use.
     TImage *navIcon(const QString &name) const;
-    // The page of a navigation entry.
-    TPage *page(const QString &navName) const { return m_pages.value(navName); }
 
     // --- the parts the pages share ------------------------------------------------
     TWebShell *web() const { return m_web; }

@@ -28,9 +28,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
