@@ -234,6 +234,9 @@ void TForm_windows_main::buildPages()
     img_navimage_kongbg = makeImage(res, QStringLiteral("img_navimage_kongbg"));
     img_navimage_kongbg->setGeometry(90, 0, 80, 88);
     tbc_Client->setCurrentIndex(0);
+    // Queued: a page change may come from a browser's own signal.
+    connect(tbc_Client, &QStackedWidget::currentChanged, m_web,
+            [this] { m_web->restBrowsersOutside(tbc_Client->currentWidget()); }, Qt::QueuedConnection);
 
     m_chooser = new TSubjectChooser(*this, *m_requests, *m_web, *TreeView_pop, this);
     m_noteEditor = new TNoteEditor(*this, *m_requests, *m_busy, *TreeView_pop,

@@ -1,139 +1,77 @@
-// Memory of the client after a user has visited every page: the
-// proportional set size (PSS) of the client and of every web engine
-// process it started, summed, with the number of renderer processes.
-// Run once with the client's process model and once with one renderer per
-// browser (--process-per-tab), each in a process of its own.
+// Memory of the client after a user has visited every page and is back on
+// the home page, and then once more on the personal centre (a web page
+// shown): the proportional set size (PSS) of the client and of every web
+// engine process it started, summed, with the number of renderer processes.
+// Each run is a process of bench_memory_client; the reference run keeps
+// every browser's last page (--keep).  This driver maps no Qt GUI or web
+// engine library, so it shares no pages with what it measures (PSS splits
+// a shared page among the processes that map it); run it with no other
+// client or web engine process alive.
 //
-//   build/dev/bench/bench_memory
+//   build/dev/bench/bench_memory [runs]
 
-#include "busyindicator.h"
-#include "clientsession.h"
-#include "serviceprocess.h"
-#include "tchromium.h"
-#include "tclientmodule1.h"
-#include "tform_pc_start.h"
-#include "tform_windows_main.h"
-#include "timage.h"
-#include "webshell.h"
-#include "weburls.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
-#include <QStackedWidget>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// PSS in KiB of one process (0 when it is gone).
-qint64 pssKiB(const QString &pid)
+struct Figures {
+    double home = 0, grzx = 0;
+    QString renderers;
+};
+
+Figures runClient(bool keep)
 {
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : rollup.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
-    return 0;
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_memory_client"),
+                 keep ? QStringList{QStringLiteral("--keep")} : QStringList{});
+    client.waitForFinished(180000);
+    Figures figures;
+    for (const QByteArray &line : client.readAllStandardOutput().trimmed().split('\n')) {
+        const QList<QByteArray> out = line.split(' ');
+        const double mib = out.value(1).toDouble() / 1024.0;
+        (out.value(0) == "home" ? figures.home : figures.grzx) = mib;
+        figures.renderers += QString::fromLatin1(out.value(2)) + QLatin1Char('/');
+    }
+    figures.renderers.chop(1);
+    return figures;
 }
 
-// This process and all its descendants: PSS summed, renderers counted.
-void measureTree(qint64 &pss, int &renderers)
+double median(QList<double> values)
 {
-    QHash<QString, QStringList> children;
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        children[QString::fromLatin1(fields.value(1))].append(pid);
-    }
-    // Renderers are forked by the engine's zygote without a new command
-    // line: a zygote's child is a renderer.  The stand-in service is not
-    // the client's.
-    const auto argsOf = [](const QString &pid) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
-    };
-    QList<std::pair<QString, bool>> todo{{QString::number(QCoreApplication::applicationPid()), false}};
-    pss = 0;
-    renderers = 0;
-    while (!todo.isEmpty()) {
-        const auto [pid, parentIsZygote] = todo.takeLast();
-        const QByteArray args = argsOf(pid);
-        if (args.contains("quillmoor-service"))
-            continue;
-        pss += pssKiB(pid);
-        if (qEnvironmentVariableIsSet("BENCH_DEBUG"))
-            std::fprintf(stderr, "%s %lld KiB %s\n", qPrintable(pid), pssKiB(pid), args.left(60).replace('\0', ' ').constData());
-        const bool zygote = args.contains("--type=zygote");
-        if (zygote && parentIsZygote)
-            ++renderers;
-        for (const QString &child : children.value(pid))
-            todo.append({child, zygote});
-    }
-}
-
-int runChild(QApplication &app)
-{
-    ServiceProcess service;
-    SetWebBaseUrl(service.webBase());
-    QTemporaryDir settings;
-    std::unique_ptr<TForm_pc_start> splash;
-    std::unique_ptr<TForm_windows_main> main;
-    if (!StartClient(service, settings.path(), splash, main) || !WaitForSignInPage(*main) ||
-        !SubmitSignIn(*main, QStringLiteral("demo"), QStringLiteral("demo123"), false)) {
-        std::fprintf(stderr, "bench: no sign-in\n");
-        return 1;
-    }
-    if (!QTest::qWaitFor([&] { return main->TestAppId > 0 && main->findChild<QStackedWidget *>(QStringLiteral("tbc_Client"))->currentWidget()->objectName() == QLatin1String("tbtm_home"); }, 20000))
-        return 1;
-    for (const char *name : {"zjlx", "mnkc", "sjlx", "kszn", "wdbj", "wdsc", "ctcz", "tjfx", "stcz", "grzx", "home"}) {
-        const auto idle = [&] { return !main->busyIndicator()->isShown(); };
-        if (!QTest::qWaitFor(idle, 20000))
-            return 1;
-        main->Layout_homeClick(main->navIcon(QLatin1String(name)));
-        if (!QTest::qWaitFor(idle, 20000))
-            return 1;
-        QTest::qWait(300); // the page's own scripts and pictures
-    }
-    qint64 pss = 0;
-    int renderers = 0;
-    measureTree(pss, renderers);
-    std::printf("%lld %d\n", pss, renderers);
-    main->clientModule()->shutdown();
-    Q_UNUSED(app);
-    return 0;
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (argc > 1 && qstrcmp(argv[1], "--child") == 0) {
-        QApplication app(argc, argv);
-        return runChild(app);
-    }
     QCoreApplication app(argc, argv);
-    std::printf("memory after visiting every page (PSS of the client and its web engine processes):\n");
-    for (const char *flags : {"", "--process-per-tab"}) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QLatin1String(flags));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        child.waitForFinished(180000);
-        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
-        std::printf("  %-36s %7.1f MiB, %s renderer process(es)\n",
-                    *flags ? "one renderer per browser (reference)" : "client (renderers shared per site)",
-                    out.value(0).toDouble() / 1024.0, out.value(1).constData());
+    const int runs = std::max(1, QCoreApplication::arguments().value(1, QStringLiteral("3")).toInt());
+    std::printf("memory, PSS of the client and its web engine processes (MiB), median of %d runs each, interleaved:\n"
+                "  %-44s %12s %12s  %s\n", runs, "", "home", "个人中心", "renderers");
+    QList<double> home[2], grzx[2];
+    QString renderers[2];
+    for (int run = 0; run < runs; ++run)
+        for (int keep = 0; keep < 2; ++keep) {
+            const Figures f = runClient(keep);
+            home[keep] << f.home;
+            grzx[keep] << f.grzx;
+            renderers[keep] = f.renderers;
+        }
+    const char *names[] = {"client (browsers of left pages rest)", "every browser keeps its page (reference)"};
+    for (int keep = 0; keep < 2; ++keep) {
+        QStringList spread;
+        for (int i = 0; i < home[keep].size(); ++i)
+            spread << QStringLiteral("%1/%2").arg(home[keep].at(i), 0, 'f', 1).arg(grzx[keep].at(i), 0, 'f', 1);
+        std::printf("  %-44s %12.1f %12.1f  %s   runs: %s\n", names[keep], median(home[keep]), median(grzx[keep]),
+                    qPrintable(renderers[keep]), qPrintable(spread.join(QStringLiteral(", "))));
     }
     return 0;
 }

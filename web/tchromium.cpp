@@ -5,7 +5,24 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcWeb, "quillmoor.web", QtWarningMsg)
+
+namespace {
+
+// A dropped page frees megabytes in small blocks all over the heap; the
+// allocator keeps free pages unless asked to give them back.
+void ReleaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 TChromiumPage::TChromiumPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
@@ -48,57 +65,122 @@ void TChromiumPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
 }
 
 TChromium::TChromium(QWebEngineProfile *profile, const QString &name, QWidget *parent)
-    : QWebEngineView(parent), m_page(new TChromiumPage(profile, this))
+    : QWebEngineView(parent), m_profile(profile)
 {
     setObjectName(name);
-    setPage(m_page);
     setContextMenuPolicy(Qt::NoContextMenu);
+    attachPage(new TChromiumPage(profile, this));
+}
+
+void TChromium::attachPage(TChromiumPage *page)
+{
+    m_page = page;
+    m_page->setInterceptDialogs(m_interceptDialogs);
+    setPage(m_page);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (m_rest != Rest::Awake)
+            return;
         m_reportedUrl = url;
         Q_EMIT loadStart(this, url);
     });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &TChromium::pageLoading);
+    connect(m_page, &TChromiumPage::jsDialog, this,
+            [this](const QString &message) { Q_EMIT jsDialog(this, message); });
+}
+
+void TChromium::pageLoading(const QWebEngineLoadingInfo &info)
+{
+    if (m_rest == Rest::Blanking) {
+        // The blank page is in: the old document has unloaded.  The page
+        // goes once this signal has returned.  (A load of the old page that
+        // the blanking cut short ends here first.)
+        const bool ended = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+                           info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
+        if (ended && info.url() == QUrl(QStringLiteral("about:blank")))
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_rest != Rest::Blanking)
+                    return;
+                replacePage();
+                m_rest = Rest::Dropped;
+            }, Qt::QueuedConnection);
+        return;
+    }
     // A load that succeeds is a second source of "load start" for the loads
     // whose address did not change (a reload, a redirect back to the page
     // shown).  A load already reported at its commit is not reported again:
     // other browsers' addresses may have been seen in between, and a repeat
     // would then act on the page's markers a second time.
-    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-            m_reportedUrl.clear();
-            break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-            if (info.url() != m_reportedUrl)
-                Q_EMIT loadStart(this, info.url());
-            m_reportedUrl.clear();
-            m_lastLoadFailed = false;
-            Q_EMIT loadEnd(this);
-            break;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
-            m_lastLoadFailed = true;
-            Q_EMIT loadEnd(this);
-            break;
-        default:
-            break;
-        }
-    });
-    connect(m_page, &TChromiumPage::jsDialog, this,
-            [this](const QString &message) { Q_EMIT jsDialog(this, message); });
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_reportedUrl.clear();
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        if (info.url() != m_reportedUrl)
+            Q_EMIT loadStart(this, info.url());
+        m_reportedUrl.clear();
+        m_lastLoadFailed = false;
+        Q_EMIT loadEnd(this);
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_lastLoadFailed = true;
+        Q_EMIT loadEnd(this);
+        break;
+    default:
+        break;
+    }
+}
+
+void TChromium::setInterceptDialogs(bool intercept)
+{
+    m_interceptDialogs = intercept;
+    m_page->setInterceptDialogs(intercept);
+}
+
+void TChromium::rest()
+{
+    if (m_rest != Rest::Awake || m_page->url().isEmpty())
+        return; // resting already, or nothing was ever loaded
+    m_rest = Rest::Blanking;
+    m_page->load(QUrl(QStringLiteral("about:blank")));
+}
+
+// A new page in place of the old one.  The old page is deleted later, not
+// here: this may run while it is still delivering a signal.
+void TChromium::replacePage()
+{
+    TChromiumPage *old = m_page;
+    old->disconnect(this);
+    old->setParent(nullptr); // the view would delete a page it owns at once
+    attachPage(new TChromiumPage(m_profile, this));
+    m_reportedUrl.clear();
+    m_lastLoadFailed = false;
+    connect(old, &QObject::destroyed, [] { ReleaseFreedMemory(); });
+    old->deleteLater();
+}
+
+void TChromium::wake()
+{
+    if (m_rest == Rest::Blanking)
+        replacePage(); // the blanking is dropped with its page
+    m_rest = Rest::Awake;
 }
 
 void TChromium::loadAddress(const QString &address)
 {
+    wake();
     ++m_loadsRequested;
     m_page->load(QUrl(address));
 }
 
 void TChromium::loadDocument(const QString &html)
 {
+    wake();
     m_page->setHtml(html, QUrl(QStringLiteral("about:blank")));
 }
 
 void TChromium::runScript(const QString &script)
 {
+    wake();
     m_page->runJavaScript(script);
 }
 
@@ -121,11 +203,6 @@ void UseChineseWebEngine()
     };
     if (!flags.contains("--lang="))
         add("--lang=zh-CN");
-    // The four browsers show pages of one site: one renderer process serves
-    // them all instead of one each (some 40 MiB apiece).  A process model
-    // given by the user stays.
-    if (!flags.contains("--process-per-") && !flags.contains("--single-process"))
-        add("--process-per-site");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
 class TChromiumPage : public QWebEnginePage
@@ -53,6 +54,17 @@ public:
     void runScript(const QString &script);
     QUrl mainFrameUrl() const;
     TChromiumPage *chromiumPage() const { return m_page; }
+    // Dialogs of this browser's pages go to jsDialog, now and after a rest.
+    void setInterceptDialogs(bool intercept);
+
+    // For a browser whose page is never shown again once its tab is left
+    // (every visit loads a new address): the page is blanked, so that its
+    // document unloads as on any page change, and then dropped with what
+    // it holds in the renderer; the next load or script makes a new page.
+    // The blanking is not reported through loadStart or loadEnd.
+    void rest();
+    // The page was dropped and nothing was loaded or run since.
+    bool isResting() const { return m_rest == Rest::Dropped; }
 
     // Pages loaded so far (tests and the statistics rule count them).
     int loadsRequested() const { return m_loadsRequested; }
@@ -66,15 +78,24 @@ Q_SIGNALS:
     void jsDialog(TChromium *sender, const QString &message);
 
 private:
-    TChromiumPage *m_page;
+    enum class Rest { Awake, Blanking, Dropped };
+
+    void attachPage(TChromiumPage *page);
+    void replacePage();
+    void wake();
+    void pageLoading(const QWebEngineLoadingInfo &info);
+
+    QWebEngineProfile *m_profile;
+    TChromiumPage *m_page = nullptr;
+    bool m_interceptDialogs = false;
+    Rest m_rest = Rest::Awake;
     int m_loadsRequested = 0;
     QUrl m_reportedUrl; // reported by urlChanged during the current load
     bool m_lastLoadFailed = false;
 };
 
-// Runs the web engine in Chinese (its error pages included), with one
-// renderer process per site; called by CreateSharedProfile, before the
-// engine starts.
+// Runs the web engine in Chinese (its error pages included); called by
+// CreateSharedProfile, before the engine starts.
 void UseChineseWebEngine();
 
 // The one profile the four browsers share: named and persistent, session

@@ -26,7 +26,7 @@ TWebShell::TWebShell(TMainState &state, TBusyIndicator &busy, QWidget *practiceP
     chrmfmx_tjfx = new TChromium(m_profile, QStringLiteral("chrmfmx_tjfx"), nullptr);
     chrmfmx_Help = new TChromium(m_profile, QStringLiteral("chrmfmx_Help"), nullptr);
 
-    chrmfmx_grzx->chromiumPage()->setInterceptDialogs(true);
+    chrmfmx_grzx->setInterceptDialogs(true);
     for (TChromium *b : {chrmfmx_Test, chrmfmx_grzx})
         connect(b, &TChromium::loadStart, this, &TWebShell::chrmfmx_grzxLoadStart);
     for (TChromium *b : {chrmfmx_tjfx, chrmfmx_Test, chrmfmx_grzx})
@@ -85,6 +85,15 @@ void TWebShell::ShowLoadingPage(TChromium *browser)
     wait.exec();
     disconnect(loaded);
     disconnect(painted);
+}
+
+void TWebShell::restBrowsersOutside(const QWidget *shownPage)
+{
+    if (!m_restBrowsers)
+        return;
+    for (TChromium *browser : {chrmfmx_Test, chrmfmx_tjfx, chrmfmx_grzx})
+        if (!shownPage || !shownPage->isAncestorOf(browser))
+            browser->rest();
 }
 
 void TWebShell::ShowSignInTip()

@@ -46,6 +46,13 @@ public:
     void chrmfmx_grzxLoadEnd(TChromium *sender);
     void chrmfmx_grzxJsdialog(TChromium *sender, const QString &message);
 
+    // The practice, statistics and personal-centre browsers outside the
+    // page now shown rest: a visit to their page always loads it anew.  The
+    // guide browser keeps its page.
+    void restBrowsersOutside(const QWidget *shownPage);
+    // Off: every browser keeps its last page (a reference for measuring).
+    void setRestingBrowsers(bool rest) { m_restBrowsers = rest; }
+
     // How long ShowLoadingPage lets the loading page paint (50 x 10 ms).
     void setLoadingPageTurns(int turns) { m_loadingTurns = turns; }
 
@@ -58,6 +65,7 @@ Q_SIGNALS:
 
 private:
     TMainState &m_state;
+    bool m_restBrowsers = true;
     TBusyIndicator &m_busy;
     QWidget *m_practicePage;
     QWebEngineProfile *m_profile;

@@ -52,6 +52,9 @@ private Q_SLOTS:
     void personalCentreRecoversWhenSiteComesBack();
     void mockExamSetup();
     void browserReportsEachLoadOnce();
+    void leftWebPagesRest();
+    void restingBrowserWakesForTheNextLoad_data();
+    void restingBrowserWakesForTheNextLoad();
 
 private:
     void startClient();
@@ -669,6 +672,90 @@ void TestSignIn::browserReportsEachLoadOnce()
     browser.page()->triggerAction(QWebEnginePage::Reload);
     QVERIFY(ends.wait(15000));
     QCOMPARE(seen, (QStringList{page, page}));
+}
+
+// Pages that load anew at every visit let go of their browser's page once
+// left: the document unloads as on any page change, nothing of it reaches
+// the load handlers, and the next visit loads it again.  The guide keeps
+// its page.
+void TestSignIn::leftWebPagesRest()
+{
+    startClient();
+    waitForSignInPage();
+    submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    TWebShell *web = m_main->web();
+    QTRY_VERIFY_WITH_TIMEOUT(web->chrmfmx_grzx->isResting(), 10000); // left at the sign-in
+
+    clickNav("tjfx");
+    QTRY_COMPARE_WITH_TIMEOUT(web->chrmfmx_tjfx->mainFrameUrl().toString(), StatisticsUrl(19851), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
+    QVERIFY(!web->chrmfmx_tjfx->isResting());
+    QVERIFY(EvaluateScript(web->chrmfmx_tjfx, QStringLiteral(
+        "localStorage.removeItem('left');"
+        "addEventListener('pagehide', function () { localStorage.setItem('left', location.pathname); }); 1")).isValid());
+    QSignalSpy starts(web->chrmfmx_tjfx, &TChromium::loadStart);
+    QSignalSpy ends(web->chrmfmx_tjfx, &TChromium::loadEnd);
+
+    clickNav("kszn");
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_kszn"));
+    QTRY_VERIFY_WITH_TIMEOUT(web->chrmfmx_tjfx->isResting(), 10000);
+    QCOMPARE(starts.count(), 0);
+    QCOMPARE(ends.count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(web->chrmfmx_Help->mainFrameUrl().toString().contains(QStringLiteral("/testhelp/")), 15000);
+    const QString guide = web->chrmfmx_Help->mainFrameUrl().toString();
+    QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(web->chrmfmx_Help, QStringLiteral("localStorage.getItem('left')")).toString(),
+                              QStringLiteral("/showtests/testscount_pc.asp"), 10000);
+
+    clickNav("home");
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_home"));
+    clickNav("tjfx");
+    QTRY_COMPARE_WITH_TIMEOUT(web->chrmfmx_tjfx->mainFrameUrl().toString(), StatisticsUrl(19851), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
+    QVERIFY(!web->chrmfmx_tjfx->isResting());
+    QVERIFY(starts.count() >= 1);
+    QVERIFY(!EvaluateScript(web->chrmfmx_tjfx, QStringLiteral("document.body.innerText")).toString().isEmpty());
+    QVERIFY(!web->chrmfmx_Help->isResting());
+    QCOMPARE(web->chrmfmx_Help->mainFrameUrl().toString(), guide);
+}
+
+void TestSignIn::restingBrowserWakesForTheNextLoad_data()
+{
+    QTest::addColumn<bool>("waitForRest");
+    QTest::newRow("load while the page is blanked") << false;
+    QTest::newRow("load after the page was dropped") << true;
+}
+
+void TestSignIn::restingBrowserWakesForTheNextLoad()
+{
+    QFETCH(bool, waitForRest);
+    QWebEngineProfile profile;
+    TChromium browser(&profile, QStringLiteral("probe"), nullptr);
+    browser.setInterceptDialogs(true);
+    QStringList seen;
+    connect(&browser, &TChromium::loadStart, this, [&](TChromium *, const QUrl &url) { seen << url.toString(); });
+    QSignalSpy ends(&browser, &TChromium::loadEnd);
+    QSignalSpy dialogs(&browser, &TChromium::jsDialog);
+    const QString first = m_service->webBase() + QStringLiteral("user/login.asp?client=pc");
+    browser.loadAddress(first);
+    QVERIFY(ends.wait(15000));
+
+    browser.rest();
+    if (waitForRest)
+        QTRY_VERIFY_WITH_TIMEOUT(browser.isResting(), 10000);
+    const QString second = m_service->webBase() + QStringLiteral("user/index.asp?client=pc");
+    browser.loadAddress(second);
+    QVERIFY(!browser.isResting());
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, 15000);
+    QVERIFY(!browser.lastLoadFailed());
+    QCOMPARE(seen.first(), first);
+    QVERIFY(!seen.contains(QStringLiteral("about:blank")));
+    QCOMPARE(browser.mainFrameUrl().path(), QUrl(seen.last()).path());
+    // The new page keeps reporting dialogs instead of showing them.
+    browser.runScript(QStringLiteral("alert('still here')"));
+    QVERIFY(dialogs.wait(5000));
+    QCOMPARE(dialogs.last().at(1).toString(), QStringLiteral("still here"));
 }
 
 QTEST_MAIN(TestSignIn)
