@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -113,6 +114,26 @@ template <class F> Figure shownAndPainted(QWidget &window, F &&build)
     return {ms, stall.longestMs()};
 }
 
+// Scrolls a view height at a time through the first 2000 rows, each step
+// laid out and painted; returns the median and the longest step in ms.
+std::pair<double, double> scrollSteps(QWidget &window, QScrollArea *box)
+{
+    QScrollBar *bar = box->verticalScrollBar();
+    bar->setValue(0);
+    QApplication::processEvents();
+    std::vector<double> steps;
+    while (bar->value() < std::min(bar->maximum(), 2000 * 61)) {
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(bar->value() + box->viewport()->height());
+        QApplication::processEvents();
+        window.repaint();
+        steps.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(steps.begin(), steps.end());
+    return steps.empty() ? std::pair{0.0, 0.0} : std::pair{steps[steps.size() / 2], steps.back()};
+}
+
 Figure median(std::vector<Figure> figures)
 {
     std::sort(figures.begin(), figures.end(), [](const Figure &a, const Figure &b) { return a.total < b.total; });
@@ -145,6 +166,7 @@ int main(int argc, char *argv[])
                 repetitions);
     std::printf("  %8s  %22s  %22s\n", "sections", "rows in blocks", "one container (plain)");
     int nextId = 100000;
+    std::pair<double, double> plainScroll;
     for (const int n : {10, 100, 1000, 10000}) {
         std::vector<Figure> ours, plain;
         for (int r = 0; r < repetitions; ++r) {
@@ -157,6 +179,8 @@ int main(int argc, char *argv[])
             pages->setCurrentWidget(plainPage);
             plainPage->setGeometry(chapterPage->geometry());
             plain.push_back(shownAndPainted(window, [&] { buildPlainRows(plainPage, rows, n); }));
+            if (n == 10000 && r == repetitions - 1)
+                plainScroll = scrollSteps(window, plainPage->findChild<QScrollArea *>());
             pages->setCurrentWidget(chapterPage);
             delete plainPage;
         }
@@ -164,10 +188,18 @@ int main(int argc, char *argv[])
         const Figure p = median(plain);
         std::printf("  %8d  %8.1f ms (stall %5.1f)  %8.1f ms (stall %7.1f)\n", n, o.total, o.stall, p.total, p.stall);
     }
+    {
+        auto *tabs = window.findChild<QStackedWidget *>(QStringLiteral("tbc_zjlx"));
+        const auto ours = scrollSteps(window, tabs->currentWidget()->findChild<QScrollArea *>());
+        std::printf("scrolling 10,000 rows a view at a time (first 2000 rows): median step %.1f ms, longest %.1f ms;"
+                    " one container: %.1f ms, %.1f ms\n", ours.first, ours.second, plainScroll.first, plainScroll.second);
+    }
 
     // The stand-in's 300-section chapter refreshed after practice: the
     // statistics request and the rebuild in the same slots.
     bool flag = false;
+    window.UserId = 1236; // the start sequence, run when the window showed, signed nobody in
+    window.TestAppId = 19851;
     window.GetInterfaceData(flag, QStringLiteral("zjlx"));
     chapterPage->BuildChapterTree(window.UserTestsClassCountArr);
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -58,12 +59,17 @@ private:
 // walks all its shown descendants and costs time in proportion to its
 // siblings, so a chapter of thousands of shown rows would stall every page
 // change, every chapter change and the build itself; this way a handful of
-// blocks is shown whatever the chapter's length.  A block shows once its
-// rows are filled, so its rows appear together while the build goes on.
+// blocks is shown whatever the chapter's length.  The other blocks wait in
+// a widget of the same window that is never shown, outside the page: hiding
+// a page still walks every descendant, shown or not, and a chapter of
+// 10,000 rows has 100,000 (a move to another window would walk the focus
+// chain of the whole window instead).  A block shows once its rows are
+// filled, so its rows appear together while the build goes on.
 class RowColumn : public QWidget
 {
 public:
     using QWidget::QWidget;
+    ~RowColumn() override { delete m_waiting.data(); }
     static constexpr int kBlockRows = 25;
     static constexpr int kBlockHeight = kBlockRows * kRowHeight;
 
@@ -71,9 +77,8 @@ public:
     QWidget *parentFor(int i)
     {
         while (m_blocks.size() <= i / kBlockRows) {
-            auto *block = new QWidget(this);
+            auto *block = new QWidget(waitingRoom());
             block->setGeometry(0, int(m_blocks.size()) * kBlockHeight, width(), kBlockHeight);
-            block->hide();
             m_blocks.append(block);
             m_filled.append(false);
         }
@@ -127,11 +132,28 @@ private:
         for (qsizetype b = 0; b < m_blocks.size(); ++b) {
             const int blockTop = int(b) * kBlockHeight;
             const bool near = m_filled[b] && blockTop < bottom && blockTop + kBlockHeight > top;
-            if (m_blocks[b]->isHidden() == near)
-                m_blocks[b]->setVisible(near);
+            QWidget *block = m_blocks[b];
+            if (near && block->parentWidget() != this) {
+                block->setParent(this); // keeps its place; hidden until shown
+                block->show();
+            } else if (!near && block->parentWidget() == this) {
+                block->setParent(waitingRoom());
+            }
         }
     }
 
+    QWidget *waitingRoom()
+    {
+        if (!m_waiting) {
+            m_waiting = new QWidget(window() != this ? window() : nullptr);
+            m_waiting->hide();
+            m_waiting->setPalette(palette()); // rows keep the column's colours and font
+            m_waiting->setFont(font());
+        }
+        return m_waiting;
+    }
+
+    QPointer<QWidget> m_waiting; // never shown; the blocks far from the view
     QList<QWidget *> m_blocks;
     QList<bool> m_filled;
 };

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void mockExamSetup();
     void browserReportsEachLoadOnce();
     void leftWebPagesRest();
+    void longChapterScrollsToItsLastRow();
     void restingBrowserWakesForTheNextLoad_data();
     void restingBrowserWakesForTheNextLoad();
 
@@ -718,6 +721,60 @@ void TestSignIn::leftWebPagesRest()
     QVERIFY(!EvaluateScript(web->chrmfmx_tjfx, QStringLiteral("document.body.innerText")).toString().isEmpty());
     QVERIFY(!web->chrmfmx_Help->isResting());
     QCOMPARE(web->chrmfmx_Help->mainFrameUrl().toString(), guide);
+}
+
+// A 300-section chapter keeps only the rows near the view inside its tab;
+// paging down brings the last row in, and a click on it practises that
+// section.
+void TestSignIn::longChapterScrollsToItsLastRow()
+{
+    startClient();
+    waitForSignInPage();
+    submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    clickNav("zjlx");
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    auto *tree = m_main->findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));
+    QTreeWidgetItem *exercise = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+            if (tree->topLevelItem(i)->child(j)->text(0).contains(QStringLiteral("分项精练")))
+                exercise = tree->topLevelItem(i)->child(j);
+    QVERIFY(exercise);
+    tree->scrollToItem(exercise);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(exercise).center());
+    QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
+    const QString id = QString::number(exercise->data(0, Qt::UserRole).toInt());
+    auto *tabs = m_main->findChild<QStackedWidget *>(QStringLiteral("tbc_zjlx"));
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tbtm_") + id);
+    const QRegularExpression rowName(QStringLiteral("^ColorBox_TestClass"));
+    QTRY_VERIFY(!tabs->currentWidget()->findChildren<QWidget *>(rowName).isEmpty());
+    QVERIFY(tabs->currentWidget()->findChildren<QWidget *>(rowName).size() < 300);
+
+    QStringList sections;
+    const TUserTestsClassCountArr &counts = m_main->UserTestsClassCountArr;
+    for (qsizetype i = 0; i < counts.pid.size(); ++i)
+        if (counts.pid[i] == id)
+            sections << counts.testclassid[i];
+    QCOMPARE(sections.size(), 300);
+    auto *box = tabs->currentWidget()->findChild<QScrollArea *>();
+    QScrollBar *bar = box->verticalScrollBar();
+    for (int page = 0; page < 100 && bar->value() < bar->maximum(); ++page)
+        QTest::keyClick(box, Qt::Key_PageDown);
+    QCOMPARE(bar->value(), bar->maximum());
+    QWidget *last = nullptr;
+    for (QWidget *row : tabs->currentWidget()->findChildren<QWidget *>(rowName))
+        if (row->isVisibleTo(m_main.get()) &&
+            box->viewport()->rect().contains(row->mapTo(box->viewport(), QPoint(20, 20))) &&
+            (!last || row->mapTo(box->viewport(), QPoint()).y() > last->mapTo(box->viewport(), QPoint()).y()))
+            last = row;
+    QVERIFY(last);
+    QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->web()->chrmfmx_Test->mainFrameUrl().toString().contains(
+                                 QStringLiteral("testclassid=") + sections.last() + QLatin1Char('&')), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
 }
 
 void TestSignIn::restingBrowserWakesForTheNextLoad_data()
