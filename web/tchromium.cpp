@@ -78,7 +78,7 @@ void TChromium::attachPage(TChromiumPage *page)
     m_page->setInterceptDialogs(m_interceptDialogs);
     setPage(m_page);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
-        if (m_rest != Rest::Awake)
+        if (m_rest == Rest::Blanking)
             return;
         m_reportedUrl = url;
         Q_EMIT loadStart(this, url);
@@ -128,6 +128,13 @@ void TChromium::pageLoading(const QWebEngineLoadingInfo &info)
     default:
         break;
     }
+    if (m_rest == Rest::Pending && !m_page->isLoading())
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_rest != Rest::Pending)
+                return;
+            m_rest = Rest::Awake;
+            rest();
+        }, Qt::QueuedConnection);
 }
 
 void TChromium::setInterceptDialogs(bool intercept)
@@ -140,6 +147,10 @@ void TChromium::rest()
 {
     if (m_rest != Rest::Awake || m_page->url().isEmpty())
         return; // resting already, or nothing was ever loaded
+    if (m_page->isLoading()) {
+        m_rest = Rest::Pending; // its load end is reported first (the busy indicator waits for it)
+        return;
+    }
     m_rest = Rest::Blanking;
     m_page->load(QUrl(QStringLiteral("about:blank")));
 }

@@ -61,7 +61,8 @@ public:
     // (every visit loads a new address): the page is blanked, so that its
     // document unloads as on any page change, and then dropped with what
     // it holds in the renderer; the next load or script makes a new page.
-    // The blanking is not reported through loadStart or loadEnd.
+    // A page still loading rests once its load end is reported.  The
+    // blanking is not reported through loadStart or loadEnd.
     void rest();
     // The page was dropped and nothing was loaded or run since.
     bool isResting() const { return m_rest == Rest::Dropped; }
@@ -78,7 +79,7 @@ Q_SIGNALS:
     void jsDialog(TChromium *sender, const QString &message);
 
 private:
-    enum class Rest { Awake, Blanking, Dropped };
+    enum class Rest { Awake, Pending, Blanking, Dropped };
 
     void attachPage(TChromiumPage *page);
     void replacePage();

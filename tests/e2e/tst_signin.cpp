@@ -58,6 +58,7 @@ private Q_SLOTS:
     void longChapterScrollsToItsLastRow();
     void restingBrowserWakesForTheNextLoad_data();
     void restingBrowserWakesForTheNextLoad();
+    void restWaitsForTheLoadInProgress();
 
 private:
     void startClient();
@@ -813,6 +814,23 @@ void TestSignIn::restingBrowserWakesForTheNextLoad()
     browser.runScript(QStringLiteral("alert('still here')"));
     QVERIFY(dialogs.wait(5000));
     QCOMPARE(dialogs.last().at(1).toString(), QStringLiteral("still here"));
+}
+
+// A page left while it loads still reports its load end (the busy
+// indicator waits for it), and rests after.
+void TestSignIn::restWaitsForTheLoadInProgress()
+{
+    QWebEngineProfile profile;
+    TChromium browser(&profile, QStringLiteral("probe"), nullptr);
+    QSignalSpy ends(&browser, &TChromium::loadEnd);
+    browser.loadAddress(m_service->webBase() + QStringLiteral("user/login.asp?client=pc"));
+    QTRY_VERIFY_WITH_TIMEOUT(browser.page()->isLoading(), 10000);
+    browser.rest();
+    QVERIFY(!browser.isResting());
+    QVERIFY(ends.wait(15000));
+    QVERIFY(!browser.lastLoadFailed());
+    QTRY_VERIFY_WITH_TIMEOUT(browser.isResting(), 10000);
+    QCOMPARE(ends.count(), 1);
 }
 
 QTEST_MAIN(TestSignIn)
