@@ -63,6 +63,18 @@ private Q_SLOTS:
 private:
     void startClient();
     void waitForSignInPage();
+    // Starts the client and signs in as kuaiji, whose subject (19851) has
+    // a 300-section chapter; returns with the home page shown.
+    void signInAsKuaiji();
+    // kuaiji's 300-section chapter in the chapter tree.
+    static QTreeWidgetItem *longChapterItem(QTreeWidget *tree)
+    {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                if (tree->topLevelItem(i)->child(j)->text(0).contains(QStringLiteral("分项精练")))
+                    return tree->topLevelItem(i)->child(j);
+        return nullptr;
+    }
     void submit(const QString &name, const QString &password, bool remember);
     QWidget *control(const char *name) { return m_main->findChild<QWidget *>(QLatin1String(name)); }
     void clickNav(const char *name)
@@ -101,6 +113,15 @@ void TestSignIn::cleanup()
     }
     m_main.reset();
     m_splash.reset();
+}
+
+void TestSignIn::signInAsKuaiji()
+{
+    startClient();
+    waitForSignInPage();
+    submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
 }
 
 void TestSignIn::startClient()
@@ -356,11 +377,9 @@ void TestSignIn::randomPracticeAndTransferPage()
 
 void TestSignIn::guidePageAndStatistics()
 {
-    startClient();
-    waitForSignInPage();
-    submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
-    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    signInAsKuaiji();
+    if (QTest::currentTestFailed())
+        return;
     m_service->clearLog();
 
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("kszn")));
@@ -395,11 +414,9 @@ void TestSignIn::guidePageAndStatistics()
 
 void TestSignIn::chapterPageRefreshesAfterPractice()
 {
-    startClient();
-    waitForSignInPage();
-    submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
-    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    signInAsKuaiji();
+    if (QTest::currentTestFailed())
+        return;
 
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
     QCOMPARE(currentPage(), QStringLiteral("tbtm_zjlx"));
@@ -435,11 +452,7 @@ void TestSignIn::chapterPageRefreshesAfterPractice()
     QVERIFY(m_main->presentTestClassId().isEmpty());
 
     // The 300-section chapter gets 300 rows; opening it again only switches the tab.
-    QTreeWidgetItem *exercise = nullptr;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
-            if (tree->topLevelItem(i)->child(j)->text(0).contains(QStringLiteral("分项精练")))
-                exercise = tree->topLevelItem(i)->child(j);
+    QTreeWidgetItem *exercise = longChapterItem(tree);
     QVERIFY(exercise);
     m_main->findChild<TChapterPage *>()->OpenChapter(exercise);
     QCOMPARE(m_main->chapterSlots(), slots + 300);
@@ -576,11 +589,9 @@ void TestSignIn::personalCentreRecoversWhenSiteComesBack()
 
 void TestSignIn::mockExamSetup()
 {
-    startClient();
-    waitForSignInPage();
-    submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
-    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    signInAsKuaiji();
+    if (QTest::currentTestFailed())
+        return;
     QStringList messages;
     m_main->setMessageHook([&](const QString &text) { messages << text; });
 
@@ -684,11 +695,9 @@ void TestSignIn::browserReportsEachLoadOnce()
 // its page.
 void TestSignIn::leftWebPagesRest()
 {
-    startClient();
-    waitForSignInPage();
-    submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
-    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    signInAsKuaiji();
+    if (QTest::currentTestFailed())
+        return;
     TWebShell *web = m_main->web();
     QTRY_VERIFY_WITH_TIMEOUT(web->chrmfmx_grzx->isResting(), 10000); // left at the sign-in
 
@@ -729,19 +738,13 @@ void TestSignIn::leftWebPagesRest()
 // section.
 void TestSignIn::longChapterScrollsToItsLastRow()
 {
-    startClient();
-    waitForSignInPage();
-    submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
-    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    signInAsKuaiji();
+    if (QTest::currentTestFailed())
+        return;
     clickNav("zjlx");
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     auto *tree = m_main->findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));
-    QTreeWidgetItem *exercise = nullptr;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
-            if (tree->topLevelItem(i)->child(j)->text(0).contains(QStringLiteral("分项精练")))
-                exercise = tree->topLevelItem(i)->child(j);
+    QTreeWidgetItem *exercise = longChapterItem(tree);
     QVERIFY(exercise);
     tree->scrollToItem(exercise);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(exercise).center());
