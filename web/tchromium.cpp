@@ -163,6 +163,7 @@ void TChromium::replacePage()
     old->disconnect(this);
     old->setParent(nullptr); // the view would delete a page it owns at once
     attachPage(new TChromiumPage(m_profile, this));
+    old->setParent(this); // gone with the view at the latest, before the profile
     m_reportedUrl.clear();
     m_lastLoadFailed = false;
     connect(old, &QObject::destroyed, [] { ReleaseFreedMemory(); });

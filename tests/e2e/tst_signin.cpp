@@ -59,6 +59,7 @@ private Q_SLOTS:
     void restingBrowserWakesForTheNextLoad_data();
     void restingBrowserWakesForTheNextLoad();
     void restWaitsForTheLoadInProgress();
+    void restedPageGoesBeforeTheProfile();
 
 private:
     void startClient();
@@ -834,6 +835,24 @@ void TestSignIn::restWaitsForTheLoadInProgress()
     QVERIFY(!browser.lastLoadFailed());
     QTRY_VERIFY_WITH_TIMEOUT(browser.isResting(), 10000);
     QCOMPARE(ends.count(), 1);
+}
+
+// The client deletes its browsers and then their profile, possibly before
+// a dropped page's deferred deletion has run.
+void TestSignIn::restedPageGoesBeforeTheProfile()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("still not deleted")));
+    auto *profile = new QWebEngineProfile;
+    auto *browser = new TChromium(profile, QStringLiteral("probe"), nullptr);
+    QSignalSpy ends(browser, &TChromium::loadEnd);
+    browser->loadAddress(m_service->webBase() + QStringLiteral("user/login.asp?client=pc"));
+    QVERIFY(ends.wait(15000));
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->page()->isLoading(), 10000);
+    browser->rest();                    // blanking
+    browser->loadAddress(QStringLiteral("about:blank")); // a new page; the old one is to be deleted later
+    delete browser;
+    delete profile;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_MAIN(TestSignIn)
