@@ -128,10 +128,15 @@ void TChromium::pageLoading(const QWebEngineLoadingInfo &info)
     default:
         break;
     }
-    if (m_rest == Rest::Pending && !m_page->isLoading())
+    // A rest that waits for this load: tried once the signal has returned,
+    // when the page no longer counts itself as loading.
+    const bool ended = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+                       info.status() == QWebEngineLoadingInfo::LoadFailedStatus ||
+                       info.status() == QWebEngineLoadingInfo::LoadStoppedStatus;
+    if (m_rest == Rest::Pending && ended)
         QMetaObject::invokeMethod(this, [this] {
-            if (m_rest != Rest::Pending)
-                return;
+            if (m_rest != Rest::Pending || m_page->isLoading())
+                return; // woken, or another load goes on and will end in turn
             m_rest = Rest::Awake;
             rest();
         }, Qt::QueuedConnection);
@@ -145,7 +150,7 @@ void TChromium::setInterceptDialogs(bool intercept)
 
 void TChromium::rest()
 {
-    if (m_rest != Rest::Awake || m_page->url().isEmpty())
+    if (m_rest != Rest::Awake || (m_page->url().isEmpty() && !m_page->isLoading()))
         return; // resting already, or nothing was ever loaded
     if (m_page->isLoading()) {
         m_rest = Rest::Pending; // its load end is reported first (the busy indicator waits for it)
