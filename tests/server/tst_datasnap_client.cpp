@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QJsonObject>
+#include <QMap>
 #include <QTcpServer>
 #include <QTest>
 
@@ -94,25 +95,28 @@ void TestDataSnapClient::preparesOncePerProxy()
     QCOMPARE(m_service->calledMethods(),
              (QStringList{QStringLiteral("GetTestsClass"), QStringLiteral("GetTestsClass"),
                           QStringLiteral("GetOnlineCount"), QStringLiteral("GetTestsClass")}));
-    // On the wire: one prepare per method and connection, the old commands
-    // closed and the connection said goodbye to before the new one.
-    QStringList wire;
+    // On the wire: one prepare per method and connection, and the old
+    // commands closed and the connection said goodbye to.  The service reads
+    // each connection on its own thread, so only the order within a
+    // connection is fixed; the new one may be logged before the old one's
+    // last messages.
+    QMap<int, QStringList> wire;
     for (const QJsonValue &entry : m_service->wireLog()) {
         const QJsonObject o = entry.toObject();
-        wire << QStringLiteral("%1:%2 %3").arg(o.value(QLatin1String("connection")).toInt())
-                    .arg(o.value(QLatin1String("message")).toString(),
-                         o.value(QLatin1String("method")).toString().isEmpty()
-                             ? QString::number(o.value(QLatin1String("handle")).toInt())
-                             : o.value(QLatin1String("method")).toString());
+        wire[o.value(QLatin1String("connection")).toInt()]
+            << QStringLiteral("%1 %2").arg(o.value(QLatin1String("message")).toString(),
+                                           o.value(QLatin1String("method")).toString().isEmpty()
+                                               ? QString::number(o.value(QLatin1String("handle")).toInt())
+                                               : o.value(QLatin1String("method")).toString());
     }
-    const QString a = QString::number(m_service->wireLog().first()[QLatin1String("connection")].toInt());
-    const QString b = QString::number(a.toInt() + 1);
-    QCOMPARE(wire, (QStringList{a + ":connect 0", a + ":prepare TServerMethods1.GetTestsClass",
-                                a + ":execute 0", a + ":execute 0",
-                                a + ":prepare TServerMethods1.GetOnlineCount", a + ":execute 1",
-                                a + ":command_close 0", a + ":command_close 1", a + ":disconnect 0",
-                                b + ":connect 0", b + ":prepare TServerMethods1.GetTestsClass",
-                                b + ":execute 0"}));
+    QCOMPARE(wire.size(), 2);
+    QCOMPARE(wire.first(), (QStringList{QStringLiteral("connect 0"), QStringLiteral("prepare TServerMethods1.GetTestsClass"),
+                                        QStringLiteral("execute 0"), QStringLiteral("execute 0"),
+                                        QStringLiteral("prepare TServerMethods1.GetOnlineCount"), QStringLiteral("execute 1"),
+                                        QStringLiteral("command_close 0"), QStringLiteral("command_close 1"),
+                                        QStringLiteral("disconnect 0")}));
+    QCOMPARE(wire.last(), (QStringList{QStringLiteral("connect 0"), QStringLiteral("prepare TServerMethods1.GetTestsClass"),
+                                       QStringLiteral("execute 0")}));
 }
 
 void TestDataSnapClient::resultStaysUsableUntilSameMethodAgain()
