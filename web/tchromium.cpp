@@ -90,12 +90,13 @@ void TChromium::attachPage(TChromiumPage *page)
 
 void TChromium::pageLoading(const QWebEngineLoadingInfo &info)
 {
+    const QWebEngineLoadingInfo::LoadStatus status = info.status();
+    const bool ended = status == QWebEngineLoadingInfo::LoadSucceededStatus ||
+                       status == QWebEngineLoadingInfo::LoadFailedStatus;
     if (m_rest == Rest::Blanking) {
         // The blank page is in: the old document has unloaded.  The page
         // goes once this signal has returned.  (A load of the old page that
         // the blanking cut short ends here first.)
-        const bool ended = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
-                           info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
         if (ended && info.url() == QUrl(QStringLiteral("about:blank")))
             QMetaObject::invokeMethod(this, [this] {
                 if (m_rest != Rest::Blanking)
@@ -110,7 +111,7 @@ void TChromium::pageLoading(const QWebEngineLoadingInfo &info)
     // shown).  A load already reported at its commit is not reported again:
     // other browsers' addresses may have been seen in between, and a repeat
     // would then act on the page's markers a second time.
-    switch (info.status()) {
+    switch (status) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_reportedUrl.clear();
         break;
@@ -130,10 +131,7 @@ void TChromium::pageLoading(const QWebEngineLoadingInfo &info)
     }
     // A rest that waits for this load: tried once the signal has returned,
     // when the page no longer counts itself as loading.
-    const bool ended = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
-                       info.status() == QWebEngineLoadingInfo::LoadFailedStatus ||
-                       info.status() == QWebEngineLoadingInfo::LoadStoppedStatus;
-    if (m_rest == Rest::Pending && ended)
+    if (m_rest == Rest::Pending && (ended || status == QWebEngineLoadingInfo::LoadStoppedStatus))
         QMetaObject::invokeMethod(this, [this] {
             if (m_rest != Rest::Pending || m_page->isLoading())
                 return; // woken, or another load goes on and will end in turn
