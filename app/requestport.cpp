@@ -41,14 +41,14 @@ bool TRequestPort::GetInterfaceData(bool &flag, const QString &FunctionName, con
     }
     const auto state = StartRequest(ensureModule(), input, m_timing);
 
-    // The worker wakes this loop when it ends; closing the window ends the
-    // wait as well.  Events (clicks, repaints, timers, nested requests) are
+    // The worker wakes this loop when it ends, and the watcher when the
+    // request's window has passed; closing the window ends the wait as well.  Events (clicks, repaints, timers, nested requests) are
     // handled meanwhile.
     QEventLoop wait;
     state->setNotify([&wait] { QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection); });
     const auto connection = connect(this, &TRequestPort::closing, &wait, &QEventLoop::quit);
     m_busy.beginWait();
-    while (!state->ThreadDataFlg.load(std::memory_order_acquire) && !state->workerEnded() && !m_state.isClose)
+    while (!state->finished() && !m_state.isClose)
         wait.exec();
     m_busy.endWait();
     state->setNotify(nullptr);

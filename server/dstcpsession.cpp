@@ -17,8 +17,10 @@
 
 namespace {
 
-// A call that hangs is cut off by the caller's reconnect, not here.
-constexpr qint64 kCallTimeoutMs = 600 * 1000;
+// The longest a call may take, reply included, whatever the server sends:
+// beyond the request runner's window, which usually cuts a hanging call
+// first; it bounds calls that nobody watches (the update check).
+constexpr qint64 kCallTimeoutMs = 60 * 1000;
 // The filter list of the handshake is a few dozen bytes.
 constexpr qint64 kMaxFilterList = 64 * 1024;
 const QString kZLib = QStringLiteral("ZLibCompression");
@@ -393,8 +395,10 @@ qint64 DSTcpSession::receiveSome(char *out, qint64 max, qint64 deadline)
         if (isClosed())
             throw DataSnapError(QStringLiteral("the connection was closed during the call"));
         const ssize_t n = ::recv(m_fd, out, size_t(max), 0);
-        if (n > 0)
+        if (n > 0) {
+            countReceived(m_params, n);
             return n;
+        }
         if (n == 0)
             throw DataSnapError(QStringLiteral("read error: the server closed the connection"));
         if (errno == EAGAIN || errno == EWOULDBLOCK)

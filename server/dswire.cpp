@@ -372,14 +372,27 @@ QJsonValue fieldValue(const Field &field)
 
 // ---- StreamReader -----------------------------------------------------------
 
+namespace {
+// Consumed bytes are let go once they are this many.
+constexpr qsizetype kLetGoAfter = 1024 * 1024;
+} // namespace
+
 StreamReader::StreamReader(More more) : m_more(std::move(more)) {}
 
 void StreamReader::need(qsizetype n)
 {
     while (m_buffer.size() - m_pos < n) {
-        // A message may hold one block of the largest size and little else.
-        if (m_buffer.size() - m_pos > 2 * kMaxBlock)
-            throw DataSnapError(QStringLiteral("the reply is larger than %1 bytes").arg(2 * kMaxBlock));
+        // Every byte of a reply counts, skipped ones too, so that a stream
+        // of blanks, digits or skipped messages without end stops here.
+        if (replyBytes() > kMaxReply)
+            throw DataSnapError(QStringLiteral("the reply is larger than %1 bytes").arg(kMaxReply));
+        // Consumed bytes are let go as the reply goes on, so that memory
+        // holds what is still to be read, not all that was read.
+        if (m_pos >= kLetGoAfter) {
+            m_dropped += m_pos;
+            m_buffer = m_buffer.sliced(m_pos);
+            m_pos = 0;
+        }
         const qsizetype before = m_buffer.size();
         m_more(m_buffer);
         if (m_buffer.size() == before)
@@ -446,7 +459,7 @@ QString StreamReader::readString()
         char c = next();
         if (c == '"')
             return text;
-        if (text.size() >= kMaxBlock)
+        if (text.size() >= kMaxText)
             throw DataSnapError(QStringLiteral("a text in the reply is over the limit"));
         if (c != '\\') {
             text.append(QChar(char16_t(quint8(c)))); // Latin-1
@@ -583,8 +596,9 @@ void StreamReader::skipValue(int depth)
 
 void StreamReader::compact()
 {
-    m_buffer.remove(0, m_pos);
+    m_buffer = m_buffer.sliced(m_pos);
     m_pos = 0;
+    m_dropped = 0;
 }
 
 QByteArray readDataValue(StreamReader &reader)

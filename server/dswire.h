@@ -27,6 +27,13 @@ namespace DSWire {
 constexpr qint64 kMaxBlock = 64 * 1024 * 1024;
 // The deepest nesting skipped in a message.
 constexpr int kMaxDepth = 64;
+// The most bytes one reply may take on the stream, whatever they are: a
+// block of the largest size and what surrounds it, blanks, numbers and
+// skipped messages included.
+constexpr qint64 kMaxReply = 2 * kMaxBlock;
+// The longest text the envelope of a message carries (names, error
+// messages); the data itself travels in blocks.
+constexpr qint64 kMaxText = 1024 * 1024;
 
 // The filter handshake's five-byte headers.
 inline const QByteArray kFilterQuery("\x05\x05\x05\x05\x05", 5);
@@ -134,10 +141,15 @@ public:
     // {"data":[N,...]} block with its raw bytes.
     void skipValue();
 
-    // Forgets what has been consumed (between messages).
+    // Forgets what has been consumed and starts counting the next reply's
+    // bytes (between replies).
     void compact();
     // Bytes received but not consumed yet.
     qsizetype pending() const { return m_buffer.size() - m_pos; }
+    // Bytes of the current reply taken from the stream so far.
+    qint64 replyBytes() const { return m_dropped + m_buffer.size(); }
+    // Bytes the buffer holds, consumed ones included (memory in use).
+    qsizetype buffered() const { return m_buffer.size(); }
 
 private:
     void need(qsizetype n);
@@ -148,6 +160,7 @@ private:
     More m_more;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    qint64 m_dropped = 0; // consumed bytes of this reply already let go
 };
 
 // Reads the value of a "data" key, [N,<N raw bytes>], and returns the bytes

@@ -34,6 +34,15 @@ void RequestState::endWorker()
         m_notify();
 }
 
+void RequestState::abandon()
+{
+    std::lock_guard lock(m_mutex);
+    m_abandoned.store(true, std::memory_order_release);
+    m_wake.notify_all();
+    if (m_notify)
+        m_notify();
+}
+
 void RequestState::waitTick(int ms)
 {
     std::unique_lock lock(m_mutex);
@@ -128,6 +137,16 @@ int RetryPauseMs(const RequestTiming &timing, int attempt)
     return int(qMin<qint64>(pause, timing.maxRetryPauseMs));
 }
 
+int PatienceTicks(const RequestTiming &timing, int reconnects)
+{
+    return timing.ticksPerReconnect + reconnects * (timing.ticksPerReconnect + 1);
+}
+
+qint64 RequestWindowMs(const RequestTiming &timing)
+{
+    return qint64(timing.maxReconnects + 1) * (timing.ticksPerReconnect + 1) * timing.tickMs;
+}
+
 namespace {
 
 // Sleeps in short slices, so that a shutdown ends the pause at once.
@@ -159,7 +178,7 @@ void runWorker(std::shared_ptr<TClientModule1> module, std::shared_ptr<RequestSt
                RequestTiming timing)
 {
     for (int attempt = 0; attempt < timing.maxAttempts; ++attempt) {
-        if (state->ThreadDataFlg.load(std::memory_order_acquire) || module->isShutDown())
+        if (state->ThreadDataFlg.load(std::memory_order_acquire) || state->abandoned() || module->isShutDown())
             break;
         ++state->attempts;
         const int generation = module->connectCount();
@@ -168,6 +187,8 @@ void runWorker(std::shared_ptr<TClientModule1> module, std::shared_ptr<RequestSt
             state->ThreadDataFlg.store(true, std::memory_order_release);
         } catch (const std::exception &) {
             state->ThreadDataFlg.store(false, std::memory_order_release);
+            if (state->abandoned())
+                break;
             if (attempt + 1 < timing.maxAttempts)
                 pause(*module, RetryPauseMs(timing, attempt));
             module->ReconnectAfterFailure(generation);
@@ -185,16 +206,29 @@ void runWatcher(std::shared_ptr<TClientModule1> module, std::shared_ptr<RequestS
         module->threadFinished();
     });
 
-    int ticks = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto windowEnd = Clock::now() + std::chrono::milliseconds(RequestWindowMs(timing));
+    qint64 received = module->bytesReceived();
+    int silentTicks = 0;
     int reconnects = 0;
-    while (!state->ThreadDataFlg.load(std::memory_order_acquire) && !state->workerEnded() &&
-           !module->isShutDown()) {
-        if (reconnects > timing.maxReconnects)
+    while (!state->finished() && !module->isShutDown()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(windowEnd - Clock::now()).count();
+        if (left <= 0) {
+            // Given up: the caller goes on at once, and the call still in
+            // flight is cut so that the worker ends too.
+            state->abandon();
+            module->ConnectAppServer();
             break;
-        ++ticks;
-        state->waitTick(timing.tickMs);
-        if (ticks > timing.ticksPerReconnect && !state->workerEnded()) {
-            ticks = 0;
+        }
+        state->waitTick(int(qMin<qint64>(timing.tickMs, left)));
+        const qint64 now = module->bytesReceived();
+        if (now != received) {
+            received = now; // an answer is arriving: be patient
+            silentTicks = 0;
+            continue;
+        }
+        if (++silentTicks > PatienceTicks(timing, reconnects) && !state->finished()) {
+            silentTicks = 0;
             module->ConnectAppServer();
             ++reconnects;
             ++state->watcherReconnects;

@@ -3,9 +3,14 @@
 // The background side of a page request: a watcher thread and a worker
 // thread per request.  The worker runs the server calls of the named
 // request (at most `attempts` attempts, reconnecting after each failure)
-// and converts the results into records; the watcher forces a reconnect
-// every `ticksPerReconnect` ticks while the request is unfinished, which
-// cuts off a call that hangs.
+// and converts the results into records.  The watcher is a hang detector:
+// it forces a reconnect, which cuts off the call in flight, only when no
+// byte has arrived from the server for its patience (`ticksPerReconnect`
+// ticks, one more such period after each forced reconnect, so that a
+// server slower than that to its first byte is still heard out); a slow
+// answer that keeps arriving is never cut.  Whatever the server does, the
+// request ends within its window: the watcher then gives it up, releases
+// the caller and cuts the call in flight.
 //
 // The records are kept in the request state and installed by the caller on
 // the user-interface thread; the atomic completion flag is set after the
@@ -27,8 +32,12 @@ class TClientModule1;
 struct RequestTiming
 {
     int tickMs = 100;
-    int ticksPerReconnect = 50; // a reconnect when the tick count exceeds this
-    int maxReconnects = 10;     // the watcher stops when the count exceeds this
+    // A forced reconnect after this many silent ticks and one more (5.1 s),
+    // and this many more after each forced reconnect.
+    int ticksPerReconnect = 50;
+    // The request's window: as long as this many forced reconnects one
+    // period apart and one more would take (about 56 s).
+    int maxReconnects = 10;
     int maxAttempts = 10;
     // The pause after a failed attempt: doubling from the first to the
     // largest, so that ten attempts span some seconds (a server restarted
@@ -39,6 +48,11 @@ struct RequestTiming
 
 // The pause after the failed attempt number `attempt` (0 for the first).
 int RetryPauseMs(const RequestTiming &timing, int attempt);
+// The silent ticks the watcher waits for before its forced reconnect
+// number `reconnects` (0 for the first).
+int PatienceTicks(const RequestTiming &timing, int reconnects);
+// The longest a request lasts, in milliseconds.
+qint64 RequestWindowMs(const RequestTiming &timing);
 
 // What a request reads from the main window, taken when it starts.
 struct RequestInput
@@ -82,6 +96,11 @@ public:
 
     // The worker has ended, completed or not.
     bool workerEnded() const { return m_workerEnded.load(std::memory_order_acquire); }
+    // The window has passed: the request is given up (the worker stops at
+    // its next step, and a caller no longer waits for it).
+    bool abandoned() const { return m_abandoned.load(std::memory_order_acquire); }
+    // Nothing more is to be waited for: completed, ended or given up.
+    bool finished() const { return ThreadDataFlg.load(std::memory_order_acquire) || workerEnded() || abandoned(); }
 
     // Called (from a background thread) when the worker ends.  Set by the
     // waiting caller, cleared before the caller's wait goes away.
@@ -92,6 +111,7 @@ public:
     // The state's own book-keeping, used by the threads.
     void store(const std::function<void(RequestOutput &)> &change);
     void endWorker();
+    void abandon();
     // Waits one watcher tick; returns early when the worker ended.
     void waitTick(int ms);
 
@@ -105,6 +125,7 @@ private:
     RequestOutput m_output;
     std::function<void()> m_notify;
     std::atomic<bool> m_workerEnded{false};
+    std::atomic<bool> m_abandoned{false};
 };
 
 // Starts the watcher, which starts the worker.  Returns at once.

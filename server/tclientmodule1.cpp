@@ -12,6 +12,7 @@ TClientModule1::TClientModule1() : m_host(DefaultHost)
 {
     SQLConnection1.DriverName = QStringLiteral("DataSnap");
     SQLConnection1.LoginPrompt = false;
+    SQLConnection1.Received = m_received;
 }
 
 TClientModule1::~TClientModule1()

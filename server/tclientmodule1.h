@@ -68,6 +68,10 @@ public:
 
     // How many times ConnectAppServer ran (tests watch reconnects).
     int connectCount() const { return m_connectCount.load(); }
+    // Bytes received from the server so far, on every connection the
+    // module opened: a watcher that sees this grow knows an answer is
+    // arriving, however slowly.
+    qint64 bytesReceived() const { return m_received->load(std::memory_order_relaxed); }
 
     TSQLConnection SQLConnection1;
     const bool FInstanceOwner = true;
@@ -89,6 +93,7 @@ private:
     std::shared_ptr<TServerMethods1Client> FServerMethods1Client;
     std::atomic<bool> m_shutDown{false};
     std::atomic<int> m_connectCount{0};
+    const std::shared_ptr<std::atomic<qint64>> m_received = std::make_shared<std::atomic<qint64>>(0);
 
     mutable std::mutex m_threadMutex;
     std::condition_variable m_threadsDone;

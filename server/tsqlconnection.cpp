@@ -8,9 +8,18 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
 namespace {
 
-constexpr time_t kReadTimeoutSec = 600; // a hanging call is cut off by a reconnect, not here
+// A call, answer included, ends within this time whatever the server sends
+// (a hanging call is usually cut off sooner by the request runner's
+// watcher), and its answer may not exceed the largest reply.
+constexpr qint64 kCallTimeoutMs = 60 * 1000;
+constexpr time_t kReadTimeoutSec = kCallTimeoutMs / 1000;
+constexpr size_t kMaxAnswerBytes = size_t(2) * 64 * 1024 * 1024;
 
 QString valueOf(const QStringList &params, const QString &key)
 {
@@ -43,6 +52,41 @@ QString errorMessage(int status, const std::string &body)
             return object.value(QLatin1String(key)).toString();
     return QStringLiteral("server answered HTTP %1").arg(status);
 }
+
+// Stops the client's exchange in flight when it outlasts its time, so that
+// a server trickling its headers or body cannot keep a call going: the
+// read time-out alone bounds each wait for bytes, not the whole call.
+class CallDeadline
+{
+public:
+    CallDeadline(httplib::Client &client, qint64 ms)
+        : m_thread([this, &client, ms] {
+              std::unique_lock lock(m_mutex);
+              if (!m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; })) {
+                  m_expired.store(true);
+                  client.stop();
+              }
+          })
+    {
+    }
+    ~CallDeadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    bool expired() const { return m_expired.load(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_expired{false};
+    std::thread m_thread; // last: starts once the members above exist
+};
 
 } // namespace
 
@@ -104,8 +148,10 @@ std::shared_ptr<DSRestSession> DSRestSession::open(const DSConnectionParams &par
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true); // headers and body leave at once, no Nagle stall
     client.set_basic_auth(params.user.toStdString(), params.password.toStdString());
-    // The handshake creates the server session.
+    // The handshake creates the server session, within the same time.
+    session->m_callTimeoutMs = ms;
     session->call(QStringLiteral("DSAdmin"), QStringLiteral("GetPlatformName"), {});
+    session->m_callTimeoutMs = kCallTimeoutMs;
     client.set_read_timeout(kReadTimeoutSec, 0);
     client.set_write_timeout(kReadTimeoutSec, 0);
     return session;
@@ -151,14 +197,43 @@ QJsonValue DSRestSession::exchange(const QString &path, const QByteArray &body)
         const QString id = sessionId();
         if (!id.isEmpty())
             headers.emplace("Pragma", "dssession=" + id.toStdString());
-        auto result = m_client->Post(path.toStdString(), headers, body.constData(),
-                                     static_cast<size_t>(body.size()), "text/plain;charset=UTF-8");
+        headers.emplace("Content-Type", "text/plain;charset=UTF-8");
+        httplib::Request request;
+        request.method = "POST";
+        request.path = path.toStdString();
+        request.headers = std::move(headers);
+        request.body = body.toStdString();
+        // The answer is taken piece by piece, so that its size and the
+        // call's time are bounded however slowly or long the server sends.
+        std::string answer;
+        bool tooLarge = false;
+        request.content_receiver = [&](const char *data, size_t length, uint64_t, uint64_t) {
+            countReceived(m_params, qint64(length));
+            if (answer.size() + length > kMaxAnswerBytes) {
+                tooLarge = true;
+                return false;
+            }
+            answer.append(data, length);
+            return true;
+        };
+        bool timedOut = false;
+        auto result = [&] {
+            CallDeadline deadline(*m_client, m_callTimeoutMs);
+            auto sent = m_client->send(request);
+            timedOut = deadline.expired();
+            return sent;
+        }();
+        if (tooLarge)
+            throw DataSnapError(QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes));
+        if (timedOut)
+            throw DataSnapError(QStringLiteral("the call timed out after %1 ms").arg(m_callTimeoutMs));
         if (isClosed())
             throw DataSnapError(QStringLiteral("the connection was closed during the call"));
         if (!result)
             throw DataSnapError(QStringLiteral("connection failed: %1")
                                     .arg(QString::fromStdString(httplib::to_string(result.error()))));
-        const httplib::Response &response = *result;
+        httplib::Response response = *result;
+        response.body = std::move(answer);
         if (response.has_header("Pragma")) {
             const QString newId = sessionFromPragma(response.get_header_value("Pragma"));
             if (!newId.isEmpty()) {
@@ -194,7 +269,9 @@ QJsonValue DSRestSession::exchange(const QString &path, const QByteArray &body)
 void TSQLConnection::Open()
 {
     Close();
-    auto session = DSSession::open(DSConnectionParams::fromList(Params));
+    DSConnectionParams params = DSConnectionParams::fromList(Params);
+    params.received = Received;
+    auto session = DSSession::open(params);
     std::lock_guard lock(m_mutex);
     m_session = std::move(session);
 }

@@ -45,6 +45,9 @@ struct DSConnectionParams
     int connectTimeoutMs = 3000;
     QString filters = QStringLiteral("{}");
     QString communicationProtocol = QStringLiteral("tcp/ip");
+    // Counts the bytes received, so that a watcher can tell a slow answer
+    // that is arriving from a call that hangs; none when nobody watches.
+    std::shared_ptr<std::atomic<qint64>> received;
 
     // Reads "Key=Value" lines as the connection component stores them.
     static DSConnectionParams fromList(const QStringList &params);
@@ -70,6 +73,13 @@ public:
     bool isClosed() const { return m_closed.load(std::memory_order_acquire); }
 
 protected:
+    // Notes bytes that arrived (for the watcher's progress).
+    static void countReceived(const DSConnectionParams &params, qint64 n)
+    {
+        if (params.received)
+            params.received->fetch_add(n, std::memory_order_relaxed);
+    }
+
     std::atomic<bool> m_closed{false};
 };
 
@@ -91,6 +101,7 @@ private:
     DSConnectionParams m_params;
     std::unique_ptr<httplib::Client> m_client;
     std::mutex m_callMutex; // one exchange at a time
+    qint64 m_callTimeoutMs = 60 * 1000;
     mutable std::mutex m_idMutex;
     QString m_sessionId;
 };
@@ -102,6 +113,8 @@ public:
     QString DriverName;
     QStringList Params;
     bool LoginPrompt = false;
+    // Given to every session this connection opens (see DSConnectionParams).
+    std::shared_ptr<std::atomic<qint64>> Received;
 
     // Closes any open session, then opens a new one from Params.  Throws
     // DataSnapError; the connection is then closed.

@@ -8,6 +8,7 @@
 #include "tclientmodule1.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -211,6 +212,31 @@ private:
     bool m_connected = false;
 };
 
+// A figure of /proc/self/status ("VmRSS", "VmHWM"), in KiB.
+qint64 MemoryKiB(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf(QByteArray(key + ':')) + key.size() + 1;
+    return text.mid(at, text.indexOf('\n', at) - at).trimmed().split(' ').first().toLongLong();
+}
+
+// The resident memory now, after the peak is reset to it (KiB).
+qint64 ResetPeakMemoryKiB()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return MemoryKiB("VmRSS");
+}
+
+// The peak resident memory since the last reset (KiB).
+qint64 PeakMemoryKiB()
+{
+    return MemoryKiB("VmHWM");
+}
+
 QStringList params(int port, const QString &password = ServerCredentials::Password, int timeoutMs = 3000)
 {
     return {QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(port),
@@ -404,6 +430,9 @@ void TestDataSnapTcp::faultsOverTcp_data()
     QTest::newRow("wrong class") << "GetUserNote" << "wrongclass" << "TTestTypeObject";
     QTest::newRow("reset") << "GetUserNote" << "reset" << "read error";
     QTest::newRow("hang") << "GetUserNote" << "hang:300" << "the call hung";
+    QTest::newRow("blanks without end") << "GetUserNote" << "blanks" << "larger than";
+    QTest::newRow("metadata without end") << "GetUserNote" << "metadata" << "larger than";
+    QTest::newRow("slow answer") << "GetUserNote" << "slow:20000" << "ok";
 }
 
 // Each fault of the stand-in reaches the proxy as it would over REST: a
@@ -419,6 +448,7 @@ void TestDataSnapTcp::faultsOverTcp()
     module->ConnectAppServer();
     auto proxy = module->ServerProxy();
     m_service->setFault(method, fault + QStringLiteral("@1"));
+    const qint64 before = ResetPeakMemoryKiB();
     QString result;
     try {
         if (method == QLatin1String("DeleteUserNote"))
@@ -429,6 +459,9 @@ void TestDataSnapTcp::faultsOverTcp()
         result = QString::fromUtf8(error.what());
     }
     QVERIFY2(result.contains(outcome), qPrintable(result));
+    // However much the server sends, the call holds a few MiB at most.
+    const qint64 growth = PeakMemoryKiB() - before;
+    QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("%1 KiB more at the peak").arg(growth)));
     module->ConnectAppServer();
     QVERIFY(module->ServerProxy()->GetUserNote(10218, 1234));
 }

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 // Fast timing: a 10 ms tick and a forced reconnect after 20 ticks.
@@ -51,8 +53,14 @@ private Q_SLOTS:
     void faultTable_data();
     void faultTable();
     void shutdownWithRequestInFlight();
+    void slowAnswersAreHeardOut_data();
+    void slowAnswersAreHeardOut();
+    void requestEndsWithinItsWindow_data();
+    void requestEndsWithinItsWindow();
 
 private:
+    std::shared_ptr<RequestState> start(const QString &name, const QString &deleteId = {}, qint32 appid = 10218,
+                                        qint32 userid = 1234);
     std::shared_ptr<RequestState> run(const QString &name, const QString &deleteId = {});
     std::unique_ptr<ServiceProcess> m_service;
     std::shared_ptr<TClientModule1> m_module;
@@ -73,16 +81,22 @@ void TestRequestRunner::init()
     m_service->clearLog();
 }
 
-std::shared_ptr<RequestState> TestRequestRunner::run(const QString &name, const QString &deleteId)
+std::shared_ptr<RequestState> TestRequestRunner::start(const QString &name, const QString &deleteId, qint32 appid,
+                                                       qint32 userid)
 {
     RequestInput input;
     input.FunctionName = name;
     input.DeleteId = deleteId;
-    input.appid = 10218;
-    input.userid = 1234;
+    input.appid = appid;
+    input.userid = userid;
     input.findKey = QStringLiteral("青霉素");
     input.appListText = EmbeddedAppListText();
-    auto state = StartRequest(m_module, input, fastTiming());
+    return StartRequest(m_module, input, fastTiming());
+}
+
+std::shared_ptr<RequestState> TestRequestRunner::run(const QString &name, const QString &deleteId)
+{
+    auto state = start(name, deleteId);
     waitEnded(state);
     return state;
 }
@@ -258,6 +272,80 @@ void TestRequestRunner::shutdownWithRequestInFlight()
     QCOMPARE(m_module->runningThreads(), 0);
     QVERIFY(!state->ThreadDataFlg.load());
     m_service->clearFaults();
+}
+
+// A server slower than the watcher's patience to its first byte is heard
+// out on the next attempt (the patience grows after a forced reconnect),
+// and an answer that keeps arriving on a slow line is never cut off: the
+// server is asked once.  (At the program's timing: 6 s for the first byte,
+// and kuaiji's 478 KB of favourites at 64 KB/s.)
+void TestRequestRunner::slowAnswersAreHeardOut_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("forcedReconnects");
+    // The patience is 210 ms, then 420 ms.
+    QTest::newRow("first byte after 300 ms") << "wdbj" << "GetUserNote" << "delay:300" << 2 << 1;
+    QTest::newRow("478 KB at 400 KB/s") << "wdsc" << "GetUserFav" << "slow:400000" << 1 << 0;
+}
+
+void TestRequestRunner::slowAnswersAreHeardOut()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, method);
+    QFETCH(QString, fault);
+    QFETCH(int, calls);
+    QFETCH(int, forcedReconnects);
+    m_service->setFault(method, fault);
+    auto state = start(request, {}, 19851, 1236); // kuaiji
+    waitEnded(state);
+    QVERIFY(state->ThreadDataFlg.load());
+    QVERIFY(!state->abandoned());
+    QCOMPARE(m_service->calledMethods().count(method), calls);
+    QCOMPARE(state->watcherReconnects.load(), forcedReconnects);
+    if (request == QLatin1String("wdsc"))
+        QCOMPARE(state->output().userInfo->userfavid.size(), 1000);
+}
+
+// Whatever the server does, the request ends within its window: the caller
+// is released at the window's end and the worker stops soon after.
+void TestRequestRunner::requestEndsWithinItsWindow_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("silentServer");
+    QTest::newRow("blanks without end, one every 20 ms") << "blanks:20" << false;
+    QTest::newRow("handshake never answered") << "" << true;
+}
+
+void TestRequestRunner::requestEndsWithinItsWindow()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, silentServer);
+    int silentPort = 0;
+    int silent = -1;
+    if (silentServer) {
+        // Connections are accepted by the system and never answered.
+        silent = ListenOnLoopback(silentPort);
+        m_module = std::make_shared<TClientModule1>();
+        m_module->setConnectTimeout(300);
+        m_module->setServer(QStringLiteral("127.0.0.1"), silentPort);
+    } else {
+        m_service->setFault(QStringLiteral("GetUserNote"), fault);
+    }
+    const qint64 window = RequestWindowMs(fastTiming());
+    QElapsedTimer clock;
+    clock.start();
+    auto state = start(QStringLiteral("wdbj"));
+    QTRY_VERIFY_WITH_TIMEOUT(state->finished(), 30000);
+    const qint64 released = clock.elapsed();
+    QVERIFY2(released < window + 1000, qPrintable(QStringLiteral("%1 ms, window %2 ms").arg(released).arg(window)));
+    QVERIFY(!state->ThreadDataFlg.load());
+    QVERIFY(waitEnded(state, 10000));
+    m_service->clearFaults();
+    if (silent >= 0)
+        ::close(silent);
 }
 
 QTEST_GUILESS_MAIN(TestRequestRunner)

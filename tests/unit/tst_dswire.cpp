@@ -90,6 +90,8 @@ private Q_SLOTS:
     void repliesDecode();
     void hostileInput_data();
     void hostileInput();
+    void endlessRepliesAreBounded_data();
+    void endlessRepliesAreBounded();
     void compressedFramesAreBounded();
     void mutatedRepliesNeverCrash();
 };
@@ -223,6 +225,43 @@ void TestDSWire::hostileInput()
     } catch (const DataSnapError &error) {
         QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
     }
+}
+
+// A reply that never ends (blanks, digits or a text without end, at the
+// speed of the line): the reader stops it once the reply is over its size,
+// and holds little more than a piece of it meanwhile.
+void TestDSWire::endlessRepliesAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<char>("filler");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("blanks") << QByteArray("{\"result\":[") << ' ' << "larger than";
+    QTest::newRow("digits") << QByteArray("{\"result\":[{\"rows\":[1") << '1' << "larger than";
+    QTest::newRow("text") << QByteArray("{\"result\":[{\"x\":\"") << 'a' << "over the limit";
+}
+
+void TestDSWire::endlessRepliesAreBounded()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(char, filler);
+    QFETCH(QString, message);
+    const QByteArray piece(64 * 1024, filler);
+    qint64 sent = 0;
+    qsizetype largestBuffer = 0;
+    DSWire::StreamReader r([&](QByteArray &b) {
+        largestBuffer = qMax(largestBuffer, b.size());
+        if (sent > 4 * DSWire::kMaxReply)
+            throw DataSnapError(QStringLiteral("the source gave up"));
+        b += sent == 0 ? start : piece;
+        sent += sent == 0 ? start.size() : piece.size();
+    });
+    try {
+        r.skipValue();
+        QFAIL("the endless reply was read whole");
+    } catch (const DataSnapError &error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
+    }
+    QVERIFY2(largestBuffer < 4 * 1024 * 1024, qPrintable(QString::number(largestBuffer)));
 }
 
 void TestDSWire::compressedFramesAreBounded()

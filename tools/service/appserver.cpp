@@ -151,12 +151,15 @@ std::optional<Fault> ParseFault(const QString &text)
     static const std::pair<const char *, Fault::Kind> kinds[] = {
         {"delay", Fault::Delay},   {"hang", Fault::Hang},           {"error", Fault::Error},
         {"false", Fault::False},   {"null", Fault::Null},           {"malformed", Fault::Malformed},
-        {"wrongclass", Fault::WrongClass}, {"reset", Fault::Reset}};
+        {"wrongclass", Fault::WrongClass}, {"reset", Fault::Reset},   {"slow", Fault::Slow},
+        {"blanks", Fault::Blanks}, {"metadata", Fault::Metadata}};
     for (const auto &[name, k] : kinds) {
         if (kind == QLatin1String(name)) {
             fault.kind = k;
             if (k == Fault::Hang && fault.ms <= 0)
                 fault.ms = 30000;
+            if (k == Fault::Slow && fault.ms <= 0)
+                return std::nullopt; // a rate is needed
             return fault;
         }
     }
@@ -482,8 +485,16 @@ Outcome AppServer::compute(const QString &m, const QByteArray &kinds, const QJso
         }
     }
 
+    Fault::Kind delivery = Fault::Error;
+    int pace = 0;
     if (auto fault = takeFault(m)) {
         switch (fault->kind) {
+        case Fault::Slow:
+        case Fault::Blanks:
+        case Fault::Metadata:
+            delivery = fault->kind; // the TCP/IP listener sends the answer so
+            pace = fault->ms;
+            break;
         case Fault::Delay:
             hang(fault->ms);
             break; // then answer as usual
@@ -548,7 +559,7 @@ Outcome AppServer::compute(const QString &m, const QByteArray &kinds, const QJso
         value = jsonOf(older ? m_options.updateUrl : QString());
     } else if (m == QLatin1String("updateUpLoadFile"))
         value = jsonOf(QStringLiteral("ok"));
-    return {Outcome::Value, value, {}};
+    return {Outcome::Value, value, {}, delivery, pace};
 }
 
 void AppServer::admin(const httplib::Request &req, httplib::Response &res)

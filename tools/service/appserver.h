@@ -32,8 +32,10 @@ class Store;
 // one named: "PC1", "RSA").
 struct Fault
 {
-    enum Kind { Delay, Hang, Error, False, Null, Malformed, WrongClass, Reset, Filter } kind = Error;
-    int ms = 0; // Delay: the pause; Hang: how long the call hangs at most
+    enum Kind { Delay, Hang, Error, False, Null, Malformed, WrongClass, Reset, Filter, Slow, Blanks, Metadata } kind = Error;
+    // Delay: the pause; Hang: how long the call hangs at most; Slow: bytes
+    // per second; Blanks: the pause between two blanks (0: none)
+    int ms = 0;
     int count = -1;
     QString filter; // Filter: the filter's name
 };
@@ -48,6 +50,11 @@ struct Outcome
     enum Kind { Value, Error, Malformed, WrongClass, Reset } kind = Value;
     QByteArray json;   // Value, WrongClass: the return value as JSON text
     QString message;   // Error
+    // How a TCP/IP answer leaves: whole, paced at `pace` bytes a second
+    // (Slow), or never ending (Blanks after the result's start, one every
+    // `pace` ms; Metadata messages one after another).
+    Fault::Kind delivery = Fault::Error;
+    int pace = 0;
 };
 
 // The parameter kinds of a server method ('i' 32-bit integer, 's' text,

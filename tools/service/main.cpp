@@ -33,7 +33,10 @@ The stand-in online service of the Quillmoor client, on 127.0.0.1 only.
   --fault M=KIND      inject a fault into every call of method M (repeatable);
                       KIND is delay:MS, hang[:MS], error, false, null, malformed,
                       wrongclass or reset, optionally followed by @COUNT
-                      (only the next COUNT calls).  M=handshake with KIND
+                      (only the next COUNT calls); on TCP/IP also slow:BPS
+                      (the answer at BPS bytes a second), blanks[:MS] (blanks
+                      without end, one every MS ms) or metadata (metadata
+                      messages without end).  M=handshake with KIND
                       filter[:NAME] makes the TCP/IP listener impose a transport
                       filter (ZLibCompression by default; PC1, RSA or any name);
                       M=connect with delay:MS slows down its login answer

@@ -109,6 +109,8 @@ private:
     bool execute();
     void commandClose();
     QByteArray returnField(const Outcome &outcome, char kind);
+    void sendPaced(const QByteArray &reply, int bytesPerSecond);
+    void pauseThenSend(const QByteArray &bytes, int ms);
 
     void log(QJsonObject entry)
     {
@@ -400,8 +402,40 @@ bool TcpAppServer::Connection::execute()
     for (qsizetype i = 0; i < slot.signature.params.size(); ++i)
         out += DSWire::nullField(); // inputs come back null
     out += returnField(outcome, slot.signature.result);
-    send("{\"result\":[{\"rows\":[0]}," + DSWire::dataBlock(out) + "]}");
-    return true;
+    const QByteArray reply = "{\"result\":[{\"rows\":[0]}," + DSWire::dataBlock(out) + "]}";
+    switch (outcome.delivery) {
+    case Fault::Slow:
+        sendPaced(reply, outcome.pace);
+        return true;
+    case Fault::Blanks:
+        send("{\"result\":[");
+        for (;;) // until the client hangs up (the write fails)
+            pauseThenSend(QByteArray(outcome.pace > 0 ? 1 : 64 * 1024, ' '), outcome.pace);
+    case Fault::Metadata:
+        for (;;)
+            pauseThenSend(QByteArray(4096, ' ') + R"({"metadata":[2,{}]})", outcome.pace);
+    default:
+        send(reply);
+        return true;
+    }
+}
+
+void TcpAppServer::Connection::sendPaced(const QByteArray &reply, int bytesPerSecond)
+{
+    // Pieces of a tenth of a second's worth, as a slow line delivers them.
+    const qsizetype piece = qMax(1, bytesPerSecond / 10);
+    for (qsizetype at = 0; at < reply.size(); at += piece) {
+        if (at > 0)
+            m_methods.hang(100);
+        send(reply.mid(at, piece));
+    }
+}
+
+void TcpAppServer::Connection::pauseThenSend(const QByteArray &bytes, int ms)
+{
+    if (ms > 0)
+        m_methods.hang(ms);
+    send(bytes);
 }
 
 QByteArray TcpAppServer::Connection::returnField(const Outcome &outcome, char kind)
