@@ -173,6 +173,44 @@ private:
     QStringList m_differences;
 };
 
+// A peer that accepts one connection and answers whatever it is sent with
+// `atOnce`, then `trickled` one byte at a time, `intervalMs` apart.
+class TricklingPeer
+{
+public:
+    TricklingPeer(QByteArray atOnce, QByteArray trickled, int intervalMs)
+    {
+        m_listen = ListenOnLoopback(m_port);
+        m_thread = std::thread([this, atOnce, trickled, intervalMs] {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                return;
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            writeAll(fd, atOnce);
+            for (const char c : trickled) {
+                pollfd closed{fd, POLLRDHUP, 0};
+                if (::poll(&closed, 1, intervalMs) > 0 && (closed.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+                    break; // the client gave up
+                if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1)
+                    break;
+            }
+            ::close(fd);
+        });
+    }
+    ~TricklingPeer()
+    {
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listen);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
 // A raw connection to the stand-in service.
 class RawClient
 {
@@ -270,6 +308,8 @@ private Q_SLOTS:
     void faultsOverTcp();
     void filtersImposedByServer_data();
     void filtersImposedByServer();
+    void openEndsWithinTheConnectTimeout_data();
+    void openEndsWithinTheConnectTimeout();
     void hostileAnswersEndInError_data();
     void hostileAnswersEndInError();
     void largeAnswerAcrossManySegments();
@@ -501,6 +541,39 @@ void TestDataSnapTcp::filtersImposedByServer()
     QCOMPARE(session->call(QStringLiteral("TServerMethods1"), QStringLiteral("UpdateUserNote"),
                            {QStringLiteral("1"), note}), QJsonValue(true));
     QCOMPARE(m_service->callLog().last()[QLatin1String("params")][1].toString(), note);
+}
+
+// However a server trickles its side of the opening (the handshake, the
+// answer to "connect", or over REST the headers of the first answer), the
+// open ends within the connect time-out.
+void TestDataSnapTcp::openEndsWithinTheConnectTimeout_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QByteArray>("atOnce");
+    QTest::addColumn<QByteArray>("trickled");
+    QTest::newRow("handshake") << "tcp/ip" << QByteArray() << QByteArray(DSWire::kNoFilter);
+    QTest::newRow("connect answer") << "tcp/ip" << QByteArray(DSWire::kNoFilter) << Golden::connectOk;
+    QTest::newRow("REST headers") << "rest" << QByteArray()
+                                  << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                                "Pragma: dssession=1,dssessionexpires=1200000\r\n"
+                                                "Content-Length: 22\r\n\r\n{\"result\":[\"Linux\"]}");
+}
+
+void TestDataSnapTcp::openEndsWithinTheConnectTimeout()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QByteArray, atOnce);
+    QFETCH(QByteArray, trickled);
+    TricklingPeer peer(atOnce, trickled, 100); // a byte every 100 ms
+    const int timeoutMs = 500;
+    QStringList parameters = params(peer.port(), ServerCredentials::Password, timeoutMs);
+    parameters.replaceInStrings(QStringLiteral("tcp/ip"), protocol);
+    QElapsedTimer clock;
+    clock.start();
+    const QString error = openError(parameters);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(error != QLatin1String("(opened)"), "the trickled open succeeded");
+    QVERIFY2(took < timeoutMs + 400, qPrintable(QStringLiteral("%1 ms: %2").arg(took).arg(error)));
 }
 
 void TestDataSnapTcp::hostileAnswersEndInError_data()
