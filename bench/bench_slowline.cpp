@@ -7,6 +7,7 @@
 //
 //   build/dev/bench/bench_slowline [rounds]
 
+#include "memoryfigures.h"
 #include "requestrunner.h"
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
@@ -25,15 +26,6 @@ QByteArray loadAverage()
     QFile f(QStringLiteral("/proc/loadavg"));
     f.open(QIODevice::ReadOnly);
     return f.readAll().split(' ').mid(0, 3).join(' ');
-}
-
-qint64 statusKiB(const QByteArray &key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    const QByteArray text = status.readAll();
-    const qsizetype at = text.indexOf(QByteArray(key + ':')) + key.size() + 1;
-    return text.mid(at, text.indexOf('\n', at) - at).trimmed().split(' ').first().toLongLong();
 }
 
 struct Case
@@ -79,11 +71,7 @@ void endlessRound(ServiceProcess &service, const char *label, const char *fault)
     service.clearFaults();
     if (*fault)
         service.setFault(QStringLiteral("GetUserFav"), QLatin1String(fault));
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    const qint64 before = statusKiB("VmRSS");
+    const qint64 before = ResetPeakMemoryKiB();
     QElapsedTimer clock;
     clock.start();
     QString outcome = QStringLiteral("answered");
@@ -93,7 +81,7 @@ void endlessRound(ServiceProcess &service, const char *label, const char *fault)
         outcome = QString::fromUtf8(error.what());
     }
     std::printf("  %-34s %8.2f s  peak +%.1f MiB  (%s)\n", label, clock.elapsed() / 1000.0,
-                (statusKiB("VmHWM") - before) / 1024.0, qPrintable(outcome.left(60)));
+                (PeakMemoryKiB() - before) / 1024.0, qPrintable(outcome.left(60)));
     std::fflush(stdout);
     module->shutdown();
 }

@@ -27,17 +27,18 @@ void RequestState::store(const std::function<void(RequestOutput &)> &change)
 
 void RequestState::endWorker()
 {
-    std::lock_guard lock(m_mutex);
-    m_workerEnded.store(true, std::memory_order_release);
-    m_wake.notify_all();
-    if (m_notify)
-        m_notify();
+    raise(m_workerEnded);
 }
 
 void RequestState::abandon()
 {
+    raise(m_abandoned);
+}
+
+void RequestState::raise(std::atomic<bool> &flag)
+{
     std::lock_guard lock(m_mutex);
-    m_abandoned.store(true, std::memory_order_release);
+    flag.store(true, std::memory_order_release);
     m_wake.notify_all();
     if (m_notify)
         m_notify();

@@ -119,6 +119,9 @@ public:
     std::atomic<int> watcherReconnects{0};
 
 private:
+    // Sets `flag` and wakes the watcher and the waiting caller.
+    void raise(std::atomic<bool> &flag);
+
     RequestInput m_input;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

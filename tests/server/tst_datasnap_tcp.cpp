@@ -4,11 +4,11 @@
 // the filters a server can impose and hostile answers.
 
 #include "dstcpsession.h"
+#include "memoryfigures.h"
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -249,31 +249,6 @@ private:
     int m_fd = -1;
     bool m_connected = false;
 };
-
-// A figure of /proc/self/status ("VmRSS", "VmHWM"), in KiB.
-qint64 MemoryKiB(const QByteArray &key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    const QByteArray text = status.readAll();
-    const qsizetype at = text.indexOf(QByteArray(key + ':')) + key.size() + 1;
-    return text.mid(at, text.indexOf('\n', at) - at).trimmed().split(' ').first().toLongLong();
-}
-
-// The resident memory now, after the peak is reset to it (KiB).
-qint64 ResetPeakMemoryKiB()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    return MemoryKiB("VmRSS");
-}
-
-// The peak resident memory since the last reset (KiB).
-qint64 PeakMemoryKiB()
-{
-    return MemoryKiB("VmHWM");
-}
 
 QStringList params(int port, const QString &password = ServerCredentials::Password, int timeoutMs = 3000)
 {

@@ -1,0 +1,11 @@
+#pragma once
+
+// This process's resident memory, for tests and benchmarks that bound what
+// a step may take: the peak is reset before the step and read after it.
+
+#include <QtGlobal>
+
+// The resident memory now, after the peak is reset to it (KiB).
+qint64 ResetPeakMemoryKiB();
+// The peak resident memory since the last reset (KiB).
+qint64 PeakMemoryKiB();
