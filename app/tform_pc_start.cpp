@@ -6,6 +6,7 @@
 #include "updateleftovers.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -41,15 +42,35 @@ void TForm_pc_start::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, &TForm_pc_start::FormShow);
 }
 
+namespace {
+
+// Whether a window can be placed by the program.  A Wayland compositor
+// places windows itself and ignores the positions a client asks for.
+bool windowsCanBePlaced()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 void TForm_pc_start::FormShow()
 {
     if (!m_main)
         return;
-    // The main window's show handler runs the start sequence to its end,
-    // while the window still stands above the screen.
-    m_main->show();
-    RemoveUpdateLeftovers(m_appDataFolder, m_clientFolder);
-    placeMainWindow();
+    if (windowsCanBePlaced()) {
+        // The main window's show handler runs the start sequence to its end,
+        // while the window still stands above the screen.
+        m_main->show();
+        RemoveUpdateLeftovers(m_appDataFolder, m_clientFolder);
+        placeMainWindow();
+    } else {
+        // Where it cannot stand off the screen, the window is shown once the
+        // sequence has ended, at the size the placement gives it.
+        m_main->startOnce();
+        RemoveUpdateLeftovers(m_appDataFolder, m_clientFolder);
+        placeMainWindow();
+        m_main->show();
+    }
     m_main->Timer_Hide_Form_pc_start->start();
 }
 

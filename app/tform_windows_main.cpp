@@ -21,6 +21,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -45,9 +48,10 @@ int roundHalfEven(double value)
 class DragEnd : public QObject
 {
 public:
-    DragEnd(QTimer *dragTimer, QObject *parent) : QObject(parent), m_dragTimer(dragTimer) {}
+    DragEnd(std::function<void()> end, QObject *parent) : QObject(parent), m_end(std::move(end)) {}
 
     void arm() { qApp->installEventFilter(this); }
+    void disarm() { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -57,14 +61,12 @@ protected:
                           (type == QEvent::KeyPress &&
                            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape);
         if (ends)
-            m_dragTimer->stop();
-        if (!m_dragTimer->isActive())
-            qApp->removeEventFilter(this);
+            m_end();
         return false;
     }
 
 private:
-    QTimer *m_dragTimer;
+    std::function<void()> m_end;
 };
 
 } // namespace
@@ -87,6 +89,11 @@ TForm_windows_main::~TForm_windows_main()
 void TForm_windows_main::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    startOnce();
+}
+
+void TForm_windows_main::startOnce()
+{
     if (m_shown)
         return;
     m_shown = true;
@@ -227,15 +234,44 @@ void TForm_windows_main::Image_Nav_BgMouseDown(QPointF localPos)
     yX = static_cast<float>(localPos.x());
     yY = static_cast<float>(localPos.y());
     HideMoreMenu();
-    Timer1->start();
+    // The move starts once the pointer has gone the drag distance, so that a
+    // double-click on the band still reaches the window.
+    m_dragPending = true;
     if (!m_dragEnd)
-        m_dragEnd = new DragEnd(Timer1, this);
+        m_dragEnd = new DragEnd([this] { endDrag(); }, this);
     static_cast<DragEnd *>(m_dragEnd)->arm();
+}
+
+void TForm_windows_main::dragMoved(QPointF localPos)
+{
+    if (!m_dragPending)
+        return;
+    if ((localPos - QPointF(yX, yY)).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragPending = false;
+    // The platform moves the window (it also snaps and tiles it); where it
+    // cannot, the window follows the pointer itself.  A Wayland client can
+    // neither place its window nor read the pointer outside it, so there
+    // the platform's move is the only one.
+    ++m_systemMoveRequests;
+    if (QWindow *window = windowHandle(); window && window->startSystemMove()) {
+        endDrag();
+        return;
+    }
+    Timer1->start();
+}
+
+void TForm_windows_main::endDrag()
+{
+    m_dragPending = false;
+    Timer1->stop();
+    if (m_dragEnd)
+        static_cast<DragEnd *>(m_dragEnd)->disarm();
 }
 
 void TForm_windows_main::Image_Nav_BgMouseUp()
 {
-    Timer1->stop();
+    endDrag();
 }
 
 void TForm_windows_main::Timer1Timer()
@@ -279,6 +315,11 @@ void TForm_windows_main::Timer_Hide_Form_pc_startTimer()
 
 bool TForm_windows_main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Image_Nav_Bg) {
+        if (event->type() == QEvent::MouseMove)
+            dragMoved(static_cast<QMouseEvent *>(event)->position());
+        return QWidget::eventFilter(watched, event);
+    }
     // Clicks on the status bar, the page area or the navigation strip close
     // the more-menu.
     if (event->type() == QEvent::MouseButtonPress)

@@ -51,6 +51,9 @@ public:
 
     // --- the frame ------------------------------------------------------------
     void FormShow();
+    // Runs the start sequence (FormShow) once: at the first show, or before
+    // it where the window is shown only once the sequence has ended.
+    void startOnce();
     void FormResize();
     void Image_CloseClick();
     void Image_MaxClick();
@@ -60,6 +63,9 @@ public:
     void Image_Nav_BgMouseDown(QPointF localPos);
     void Image_Nav_BgMouseUp();
     void Timer1Timer();
+    // Window moves the platform was asked to carry out (a press on the
+    // drag surface dragged past the drag distance).
+    int systemMoveRequests() const { return m_systemMoveRequests; }
     void Image_CloseMouseDown(TImage *sender);
     void Image_MoreMouseUp(TImage *sender);
     void Image_CloseMouseLeave(TImage *sender);
@@ -137,6 +143,11 @@ private:
     qint32 m_lastSignedInUser = -1; // the user the pages were built for
     std::function<void(const QString &)> m_messageHook;
     QObject *m_dragEnd = nullptr; // ends a window drag on any release
+    // A press on the drag surface that has not moved the drag distance yet.
+    bool m_dragPending = false;
+    int m_systemMoveRequests = 0;
+    void dragMoved(QPointF localPos);
+    void endDrag();
 
     // The frame.
     TImage *Image_bg = nullptr;

@@ -202,6 +202,7 @@ void TForm_windows_main::buildTitleBar()
     }
 
     connect(Image_Nav_Bg, &TImage::mouseDown, this, &TForm_windows_main::Image_Nav_BgMouseDown);
+    Image_Nav_Bg->installEventFilter(this); // its moves while pressed start a window drag
     connect(Image_Nav_Bg, &TImage::mouseUp, this, &TForm_windows_main::Image_Nav_BgMouseUp);
     connect(Image_Nav_Bg, &TImage::doubleClicked, this, &TForm_windows_main::Image_MaxClick);
 }

@@ -298,6 +298,12 @@ void TestMainWindow::dragAreaMovesWindow()
     QWidget *drag = control("Image_Nav_Bg");
     const QPoint grab = emptyBandPoint();
     QTest::mousePress(drag, Qt::LeftButton, {}, grab);
+    // A press alone moves nothing (a double-click may follow); the drag
+    // distance starts the move, here the window's own (offscreen refuses
+    // the platform's).
+    QVERIFY(!control<QTimer>("Timer1")->isActive());
+    QTest::mouseMove(drag, grab + QPoint(QApplication::startDragDistance(), 0));
+    QCOMPARE(m_main->systemMoveRequests(), 1);
     QVERIFY(control<QTimer>("Timer1")->isActive());
     const QPoint pointer(700, 300);
     QCursor::setPos(pointer);
@@ -332,6 +338,7 @@ void TestMainWindow::dragStartsOnlyOnDragArea()
     const QPoint at = pressed == QLatin1String("Image_Nav_Bg") ? emptyBandPoint() : target->rect().center();
     QTest::mouseMove(target, at);
     QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QTest::mouseMove(target, at + QPoint(0, QApplication::startDragDistance()));
     QCOMPARE(timer->isActive(), drags);
     QTest::mouseRelease(target, Qt::LeftButton, {}, at);
     QVERIFY(!timer->isActive());
@@ -342,13 +349,16 @@ void TestMainWindow::dragEndsOnAnyReleaseOrEscape()
     auto *timer = control<QTimer>("Timer1");
     QWidget *drag = control("Image_Nav_Bg");
     const QPoint grab = emptyBandPoint();
+    const QPoint moved = grab + QPoint(QApplication::startDragDistance(), 0);
     // A release that another control receives ends the drag.
     QTest::mousePress(drag, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(drag, moved);
     QVERIFY(timer->isActive());
     QTest::mouseRelease(control("StatusBar1"), Qt::LeftButton);
     QVERIFY(!timer->isActive());
     // So does Escape.
     QTest::mousePress(drag, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(drag, moved);
     QVERIFY(timer->isActive());
     QTest::keyClick(m_main.get(), Qt::Key_Escape);
     QVERIFY(!timer->isActive());
