@@ -76,11 +76,17 @@ void TestMainWindow::init()
     m_dir = std::make_unique<QTemporaryDir>();
     // Leftovers of an earlier update in both folders.
     QDir root(m_dir->path());
-    for (const char *sub : {"appdata/Quillmoor_update/inner", "client/Quillmoor_update"})
+    // The client's own data folder holds the downloads (and its web profile,
+    // which stays); older versions left the updater loose in the user's.
+    for (const char *sub : {"appdata/Quillmoor_update/inner", "client/Quillmoor_update",
+                            "appdata/Quillmoor/Quillmoor_update/inner", "appdata/Quillmoor/QtWebEngine/quillmoor"})
         QVERIFY(root.mkpath(QLatin1String(sub)));
-    QFile updater(root.filePath(QStringLiteral("appdata/Quillmoor_update.exe")));
-    QVERIFY(updater.open(QIODevice::WriteOnly));
-    updater.close();
+    for (const char *file : {"appdata/Quillmoor_update.exe", "appdata/Quillmoor/Quillmoor_update.exe",
+                             "appdata/Quillmoor/Quillmoor_update.deb", "appdata/Quillmoor/Quillmoor_update.download.part",
+                             "appdata/Quillmoor/QtWebEngine/quillmoor/Cookies"}) {
+        QFile leftover(root.filePath(QLatin1String(file)));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+    }
 
     m_splash = std::make_unique<TForm_pc_start>();
     m_main = std::make_unique<TForm_windows_main>();
@@ -127,6 +133,9 @@ void TestMainWindow::startPlacesWindowAndHidesSplash()
     QVERIFY(!root.exists(QStringLiteral("appdata/Quillmoor_update")));
     QVERIFY(!root.exists(QStringLiteral("client/Quillmoor_update")));
     QVERIFY(!root.exists(QStringLiteral("appdata/Quillmoor_update.exe")));
+    QCOMPARE(QDir(root.filePath(QStringLiteral("appdata/Quillmoor"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("QtWebEngine")});
+    QVERIFY(root.exists(QStringLiteral("appdata/Quillmoor/QtWebEngine/quillmoor/Cookies")));
 }
 
 void TestMainWindow::namedControlsExist()
