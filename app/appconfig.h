@@ -23,6 +23,7 @@ inline const QString AboutRightsLine = QStringLiteral("Copyright Â© 2016-2026 ä¿
 // Names of what an update leaves behind (removed at the next start).
 inline const QString UpdateFolderName = QStringLiteral("Quillmoor_update");
 inline const QString UpdaterFileName = QStringLiteral("Quillmoor_update.exe");
+inline const QString UpdatePackageName = QStringLiteral("Quillmoor_update.deb");
 
 } // namespace AppConfig
 

@@ -2,6 +2,7 @@
 #include "appinfo.h"
 #include "commandline.h"
 #include "fonts.h"
+#include "quitsignals.h"
 #include "tclientmodule1.h"
 #include "tform_pc_start.h"
 #include "tform_windows_main.h"
@@ -61,6 +62,11 @@ int main(int argc, char *argv[])
         QCoreApplication::applicationDirPath());
     QObject::connect(&Form_pc_start, &TForm_pc_start::closed, &app, &QCoreApplication::quit);
     app.setQuitOnLastWindowClosed(false);
+    // A logout, Ctrl+C or a closed terminal closes the client as its close
+    // button does.
+    TQuitSignals quitSignals;
+    QObject::connect(&quitSignals, &TQuitSignals::quitRequested, &Form_windows_main,
+                     &TForm_windows_main::Image_CloseClick);
 
     QTimer::singleShot(0, &Form_pc_start, &QWidget::show);
     const int code = app.exec();

@@ -1,19 +1,43 @@
 #include "updateleftovers.h"
 
 #include "appconfig.h"
+#include "updaterules.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-void RemoveUpdateLeftovers(const QString &appDataFolder, const QString &clientFolder)
+namespace {
+
+void removeFolder(const QString &parent, const QString &name)
 {
-    for (const QString &folder : {appDataFolder, clientFolder}) {
-        if (folder.isEmpty())
-            continue;
-        QDir leftover(QDir(folder).filePath(AppConfig::UpdateFolderName));
-        if (leftover.exists())
-            leftover.removeRecursively();
+    if (parent.isEmpty())
+        return;
+    QDir leftover(QDir(parent).filePath(name));
+    if (leftover.exists())
+        leftover.removeRecursively();
+}
+
+} // namespace
+
+void RemoveUpdateLeftovers(const QString &userDataFolder, const QString &clientFolder)
+{
+    removeFolder(userDataFolder, AppConfig::UpdateFolderName);
+    removeFolder(clientFolder, AppConfig::UpdateFolderName);
+    if (userDataFolder.isEmpty())
+        return;
+    QFile::remove(QDir(userDataFolder).filePath(AppConfig::UpdaterFileName));
+    // The client's own folder also holds its web profile: only the update's
+    // names go.
+    const QDir own(ClientDataFolder(userDataFolder));
+    const QStringList names = own.entryList({AppConfig::UpdateFolderName + QLatin1Char('*')},
+                                            QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
+                                                QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString path = own.filePath(name);
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
     }
-    if (!appDataFolder.isEmpty())
-        QFile::remove(QDir(appDataFolder).filePath(AppConfig::UpdaterFileName));
 }

@@ -2,8 +2,11 @@
 
 #include <QString>
 
-// Removes what an earlier update left behind, in this order: the folder
-// "Quillmoor_update" in the application-data folder, the folder of that name
-// in the client's folder, and the updater file "Quillmoor_update.exe" in the
-// application-data folder.  Failures are ignored.
-void RemoveUpdateLeftovers(const QString &appDataFolder, const QString &clientFolder);
+// Removes what an earlier update left behind: in the client's own data
+// folder (ClientDataFolder of `userDataFolder`) everything named
+// "Quillmoor_update…" (the updater, a package, a download broken off, the
+// updater's folder); the folder "Quillmoor_update" in `userDataFolder`
+// itself and in the client's folder, and the updater file
+// "Quillmoor_update.exe" that older versions downloaded into
+// `userDataFolder`.  Failures are ignored.
+void RemoveUpdateLeftovers(const QString &userDataFolder, const QString &clientFolder);

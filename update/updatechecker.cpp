@@ -7,6 +7,8 @@
 #include "updatecheck.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFutureWatcher>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,6 +21,12 @@ TUpdateChecker::TUpdateChecker(TMainState &state, QWidget *window,
     : QObject(window), m_state(state), m_window(window), m_module(std::move(module)),
       tmrUpDate(new QTimer(window)), m_clientFolder(QCoreApplication::applicationDirPath())
 {
+    // A package goes where the desktop sends a .deb the user opens: its
+    // software centre or package installer, which asks for the rights to
+    // install and shows what changes.
+    m_packageInstaller = [](const QString &package) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(package));
+    };
     tmrUpDate->setObjectName(QStringLiteral("tmrUpDate"));
     tmrUpDate->setInterval(10000);
     tmrUpDate->setSingleShot(true);
@@ -43,9 +51,10 @@ void TUpdateChecker::FileUpdate()
     const auto module = m_module();
     if (!module)
         return;
-    const QString appData = m_appDataFolder.isEmpty()
-                                ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                : m_appDataFolder;
+    const QString appData =
+        m_appDataFolder.isEmpty()
+            ? ClientDataFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            : m_appDataFolder;
     // The watcher lives with the window; the check runs on a pool thread and
     // holds the module, so either may end first.
     auto *watcher = new QFutureWatcher<UpdateCheckResult>(this);
@@ -58,6 +67,7 @@ void TUpdateChecker::FileUpdate()
         }
         UpdaterFile = result.UpdaterFile;
         UpdateURL = result.UpdateURL;
+        UpdaterFileKind = result.kind;
         if (!result.downloadError.isEmpty())
             ShowError(result.downloadError);
         if (result.offer)
@@ -87,8 +97,14 @@ void TUpdateChecker::promptForUpdate()
                                     : ShowClientMessage(m_window, MessageKind::Question, AppConfig::ProductName, text);
     if (!yes)
         return;
+    if (UpdaterFileKind == UpdaterKind::DebianPackage) {
+        if (!m_packageInstaller(UpdaterFile))
+            ShowError(QStringLiteral("无法打开软件安装程序，请手动安装更新包：\n%1").arg(UpdaterFile));
+        return;
+    }
     // The updater starts in the client's folder; the client stays open.
-    QProcess::startDetached(UpdaterFile, {}, m_clientFolder);
+    if (!QProcess::startDetached(UpdaterFile, {}, m_clientFolder))
+        ShowError(QStringLiteral("无法启动更新程序：\n%1").arg(UpdaterFile));
 }
 
 void TUpdateChecker::ShowError(const QString &text)

@@ -4,8 +4,25 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
+
+// A value from the server or the user as one query value: everything but
+// letters, digits, "-._~" and the list separator "," is percent-encoded, so
+// no value can add a parameter ("&"), end the query ("#") or change how the
+// others are read ("%", "+", blanks).  Ids, lists and numbers come out as
+// they are.
+QString QueryValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArrayLiteral(",")));
+}
+
+// A value as one path segment: "/" and "?" are encoded too.
+QString PathSegment(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 QString &baseUrl()
 {
@@ -35,10 +52,11 @@ QString MakePracticeUrl(const QString &appid, const QString &testclassid, const 
                         const QString &testids, const QString &scores,
                         const QString &testtypeids, const QString &testnums)
 {
-    return WebBaseUrl() + QStringLiteral("showtests/showtests_pc.asp?appid=") + appid +
-           QStringLiteral("&testclassid=") + testclassid + QStringLiteral("&action=") + action +
-           QStringLiteral("&testids=") + testids + QStringLiteral("&scores=") + scores +
-           QStringLiteral("&testtypeids=") + testtypeids + QStringLiteral("&testnums=") + testnums;
+    const auto q = QueryValue;
+    return WebBaseUrl() + QStringLiteral("showtests/showtests_pc.asp?appid=") + q(appid) +
+           QStringLiteral("&testclassid=") + q(testclassid) + QStringLiteral("&action=") + q(action) +
+           QStringLiteral("&testids=") + q(testids) + QStringLiteral("&scores=") + q(scores) +
+           QStringLiteral("&testtypeids=") + q(testtypeids) + QStringLiteral("&testnums=") + q(testnums);
 }
 
 QString MakePracticeUrl(const PracticeParams &p)
@@ -182,8 +200,8 @@ QString StatisticsUrl(qint32 appid)
 
 QString GuideArticleUrl(const QString &appid, const QString &testhelpid)
 {
-    return WebBaseUrl() + QStringLiteral("showtests/testhelp/") + appid + QLatin1Char('/') +
-           testhelpid + QStringLiteral(".html");
+    return WebBaseUrl() + QStringLiteral("showtests/testhelp/") + PathSegment(appid) + QLatin1Char('/') +
+           PathSegment(testhelpid) + QStringLiteral(".html");
 }
 
 bool IsSignInPage(const QString &address)

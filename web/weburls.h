@@ -18,6 +18,8 @@ struct PracticeParams
 };
 
 // WebBaseUrl + "showtests/showtests_pc.asp?" + the seven key=value pairs.
+// Each value is percent-encoded except letters, digits, "-._~" and ",", so
+// ids, id lists and numbers read as they are and no value adds a parameter.
 QString MakePracticeUrl(const QString &appid, const QString &testclassid, const QString &action,
                         const QString &testids, const QString &scores,
                         const QString &testtypeids, const QString &testnums);
@@ -46,7 +48,7 @@ QString FillRememberScript(const QString &rememberText);
 // The page's addresses.
 QString PersonalCentreUrl();
 QString StatisticsUrl(qint32 appid);
-QString GuideArticleUrl(const QString &appid, const QString &testhelpid);
+QString GuideArticleUrl(const QString &appid, const QString &testhelpid); // values percent-encoded
 bool IsSignInPage(const QString &address);
 
 // The loading page shown while a page loads (a complete HTML document).

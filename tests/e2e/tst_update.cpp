@@ -16,8 +16,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,13 +32,15 @@ namespace {
 
 // An HTTP server on a loopback port that answers every request the same
 // hostile way: a length that is no number, a body that trickles in one byte
-// at a time, or a body of a given size.
+// at a time, a body of a given size, a given body with status 200, or a
+// redirect to a given address.
 class HostileHttp
 {
 public:
-    enum Mode { BadLength, HugeLength, Trickle, Sized };
+    enum Mode { BadLength, HugeLength, Trickle, Sized, Body, Redirect };
 
-    HostileHttp(Mode mode, qint64 size = 0) : m_mode(mode), m_size(size)
+    HostileHttp(Mode mode, qint64 size = 0, QByteArray payload = {})
+        : m_mode(mode), m_size(size), m_payload(std::move(payload))
     {
         m_listen = ListenOnLoopback(m_port);
         m_thread = std::thread([this] { serve(); });
@@ -80,6 +86,12 @@ private:
                 }
             }
             break;
+        case Body:
+            put("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_payload.size()) + "\r\n\r\n" + m_payload);
+            break;
+        case Redirect:
+            put("HTTP/1.1 302 Found\r\nLocation: " + m_payload + "\r\nContent-Length: 0\r\n\r\n");
+            break;
         case Sized: {
             put("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_size) + "\r\n\r\n");
             const QByteArray block(64 * 1024, 'x');
@@ -95,6 +107,7 @@ private:
 
     Mode m_mode;
     qint64 m_size;
+    QByteArray m_payload;
     int m_listen = -1;
     int m_port = 0;
     std::thread m_thread;
@@ -136,6 +149,12 @@ private Q_SLOTS:
     void hostileLengthIsAFailedDownload();
     void closingCancelsTricklingDownload();
     void downloadLimits();
+    void refusedAddress_data();
+    void refusedAddress();
+    void onlyProgramsOffered_data();
+    void onlyProgramsOffered();
+    void certificateVerified();
+    void clientDataFolder();
 
 private:
     QString read(const QString &path)
@@ -294,6 +313,156 @@ void TestUpdate::downloadLimits()
         QCOMPARE(QFileInfo(target).size(), 3 * 1024 * 1024);
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quillmoor_update.exe")});
+}
+
+// The first bytes of a program for this machine: this test itself.
+QByteArray ownProgram()
+{
+    QFile self(QCoreApplication::applicationFilePath());
+    return self.open(QIODevice::ReadOnly) ? self.read(64 * 1024) : QByteArray();
+}
+
+void TestUpdate::refusedAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("redirectTo");
+    QTest::addColumn<QString>("message");
+    const QString unencrypted = QStringLiteral("已拒绝下载更新：下载地址未加密，更新只能通过 https 下载。\n");
+    QTest::newRow("http to another host") << "http://192.0.2.7/Quillmoor_update.exe" << ""
+                                          << unencrypted + "http://192.0.2.7/Quillmoor_update.exe";
+    QTest::newRow("a loopback name inside another") << "http://127.0.0.1.example.com/u" << ""
+                                                    << unencrypted + "http://127.0.0.1.example.com/u";
+    QTest::newRow("redirect to http elsewhere") << "" << "http://192.0.2.7/u" << unencrypted + "http://192.0.2.7/u";
+    QTest::newRow("a file on this computer") << "file:///bin/sh" << ""
+                                             << QStringLiteral("已拒绝下载更新：下载地址无效。\nfile:///bin/sh");
+}
+
+// The address comes from the server over an unencrypted connection: one
+// that is not https, or plain http to this computer, is refused before
+// anything is fetched, also when a redirect leads there.
+void TestUpdate::refusedAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, redirectTo);
+    QFETCH(QString, message);
+    std::unique_ptr<HostileHttp> redirect;
+    if (!redirectTo.isEmpty()) {
+        redirect = std::make_unique<HostileHttp>(HostileHttp::Redirect, 0, redirectTo.toUtf8());
+        address = redirect->url();
+    }
+    ServiceProcess service({QStringLiteral("--update-url"), address});
+    UpdateRig rig(service);
+    QSignalSpy done(rig.window.updateCheck(), &TUpdateChecker::updateCheckDone);
+    rig.window.updateCheck()->tmrUpDateTimer();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(rig.messages, QStringList{message});
+    QCOMPARE(rig.questions, 0);
+    QVERIFY(QDir(rig.appData.path()).isEmpty());
+}
+
+void TestUpdate::onlyProgramsOffered_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("executable");
+    QByteArray foreign = ownProgram();
+    foreign[18] = char(foreign[18] + 1); // e_machine: another processor
+    QTest::newRow("error page with status 200")
+        << QByteArray("<!DOCTYPE html><html><body>503 服务暂不可用</body></html>")
+        << QStringLiteral("下载更新失败：下载的文件不是更新程序（可能是服务器的错误页面）") << "" << false;
+    QTest::newRow("program for another processor") << foreign
+        << QStringLiteral("下载更新失败：下载的更新程序不适用于这台电脑") << "" << false;
+    QTest::newRow("program for this computer") << ownProgram() << "" << "Quillmoor_update.exe" << true;
+    QTest::newRow("script") << QByteArray("#!/bin/sh\nexit 0\n") << "" << "Quillmoor_update.exe" << true;
+    QTest::newRow("debian package") << QByteArray("!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n")
+                                    << "" << "Quillmoor_update.deb" << false;
+}
+
+// Only a program for this computer, a script or a Debian package is kept
+// and offered, under its kind's name; on 是 a package goes to the package
+// installer and is not run.  Anything else is a failed download.
+void TestUpdate::onlyProgramsOffered()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    QFETCH(QString, kept);
+    QFETCH(bool, executable);
+    HostileHttp server(HostileHttp::Body, 0, body);
+    ServiceProcess service({QStringLiteral("--update-url"), server.url()});
+    UpdateRig rig(service);
+    const bool package = kept.endsWith(QStringLiteral(".deb"));
+    QStringList installed;
+    rig.window.updateCheck()->setPackageInstaller([&](const QString &file) { return installed << file, true; });
+    // 是 for the package (the installer is this test); No for a program.
+    rig.window.updateCheck()->setQuestionHook([&](const QString &) { return ++rig.questions, package; });
+    QSignalSpy done(rig.window.updateCheck(), &TUpdateChecker::updateCheckDone);
+    rig.window.updateCheck()->tmrUpDateTimer();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(rig.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(rig.questions, kept.isEmpty() ? 0 : 1);
+    const QDir folder(rig.appData.path());
+    QCOMPARE(folder.entryList(QDir::Files), kept.isEmpty() ? QStringList{} : QStringList{kept});
+    if (kept.isEmpty())
+        return;
+    QFile file(folder.filePath(kept));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), body);
+    QCOMPARE(bool(file.permissions() & QFileDevice::ExeOwner), executable);
+    QCOMPARE(bool(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup)), false);
+    QCOMPARE(installed, package ? QStringList{folder.filePath(kept)} : QStringList{});
+}
+
+// https is fetched only from a server whose certificate the system trusts.
+void TestUpdate::certificateVerified()
+{
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                   "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+    httplib::SSLServer server(cert.toStdString().c_str(), key.toStdString().c_str());
+    server.Get("/Quillmoor_update.exe", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("#!/bin/sh\nexit 0\n", "application/octet-stream");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    const QString address = QStringLiteral("https://127.0.0.1:%1/Quillmoor_update.exe").arg(port);
+    const QString target = dir.filePath(QStringLiteral("Quillmoor_update.exe"));
+
+    QCOMPARE(DownloadFile(address, target), QStringLiteral("下载更新失败：无法验证服务器的证书"));
+    QVERIFY(!QFile::exists(target));
+    qputenv("SSL_CERT_FILE", QFile::encodeName(cert));
+    const QString trusted = DownloadFile(address, target);
+    qunsetenv("SSL_CERT_FILE");
+    QCOMPARE(trusted, QString());
+    QCOMPARE(read(target), QStringLiteral("#!/bin/sh\nexit 0\n"));
+    server.stop();
+    serving.join();
+}
+
+// Without a folder given, the updater goes into the client's own data
+// folder under the user's data folder, not loose into the latter.
+void TestUpdate::clientDataFolder()
+{
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] { saved.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    ServiceProcess service({QStringLiteral("--offer-update")});
+    UpdateRig rig(service);
+    rig.window.updateCheck()->setAppDataFolder(QString()); // the default
+    QSignalSpy done(rig.window.updateCheck(), &TUpdateChecker::updateCheckDone);
+    rig.window.updateCheck()->tmrUpDateTimer();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(rig.questions, 1);
+    const QDir root(data.path());
+    QCOMPARE(rig.window.updateCheck()->UpdaterFile, root.filePath(QStringLiteral("Quillmoor/Quillmoor_update.exe")));
+    QVERIFY(QFile::exists(rig.window.updateCheck()->UpdaterFile));
+    QCOMPARE(root.entryList(QDir::Files), QStringList{});
 }
 
 QTEST_MAIN(TestUpdate)

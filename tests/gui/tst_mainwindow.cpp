@@ -44,6 +44,8 @@ private Q_SLOTS:
     void qtTextsInChinese();
     void unwritableSettingsToldOnce();
     void messageBoxesInTheClientsLook();
+    void longMessageShownWhole_data();
+    void longMessageShownWhole();
     void overlayIsADialogForTheKeyboard();
 
 private:
@@ -76,11 +78,17 @@ void TestMainWindow::init()
     m_dir = std::make_unique<QTemporaryDir>();
     // Leftovers of an earlier update in both folders.
     QDir root(m_dir->path());
-    for (const char *sub : {"appdata/Quillmoor_update/inner", "client/Quillmoor_update"})
+    // The client's own data folder holds the downloads (and its web profile,
+    // which stays); older versions left the updater loose in the user's.
+    for (const char *sub : {"appdata/Quillmoor_update/inner", "client/Quillmoor_update",
+                            "appdata/Quillmoor/Quillmoor_update/inner", "appdata/Quillmoor/QtWebEngine/quillmoor"})
         QVERIFY(root.mkpath(QLatin1String(sub)));
-    QFile updater(root.filePath(QStringLiteral("appdata/Quillmoor_update.exe")));
-    QVERIFY(updater.open(QIODevice::WriteOnly));
-    updater.close();
+    for (const char *file : {"appdata/Quillmoor_update.exe", "appdata/Quillmoor/Quillmoor_update.exe",
+                             "appdata/Quillmoor/Quillmoor_update.deb", "appdata/Quillmoor/Quillmoor_update.download.part",
+                             "appdata/Quillmoor/QtWebEngine/quillmoor/Cookies"}) {
+        QFile leftover(root.filePath(QLatin1String(file)));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+    }
 
     m_splash = std::make_unique<TForm_pc_start>();
     m_main = std::make_unique<TForm_windows_main>();
@@ -127,6 +135,9 @@ void TestMainWindow::startPlacesWindowAndHidesSplash()
     QVERIFY(!root.exists(QStringLiteral("appdata/Quillmoor_update")));
     QVERIFY(!root.exists(QStringLiteral("client/Quillmoor_update")));
     QVERIFY(!root.exists(QStringLiteral("appdata/Quillmoor_update.exe")));
+    QCOMPARE(QDir(root.filePath(QStringLiteral("appdata/Quillmoor"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("QtWebEngine")});
+    QVERIFY(root.exists(QStringLiteral("appdata/Quillmoor/QtWebEngine/quillmoor/Cookies")));
 }
 
 void TestMainWindow::namedControlsExist()
@@ -473,6 +484,51 @@ void TestMainWindow::messageBoxesInTheClientsLook()
     answerWith(Qt::Key_Escape);
     QVERIFY(!ShowClientMessage(m_main.get(), MessageKind::Question, AppConfig::ProductName,
                                QStringLiteral("发现新版本，是否升级到新版本？")));
+}
+
+void TestMainWindow::longMessageShownWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << QStringLiteral("删除失败！");
+    QTest::newRow("settings not saved, deep folder")
+        << QStringLiteral("设置无法保存到 /home/zhangsan/下载/岚舟题库客户端-便携版/another-rather-long-folder-name/"
+                          "QuillmoorSettingsFolderThatDoesNotExist/AppInfo.ini，登录信息和所选科目不会被记住。");
+    QTest::newRow("one very long folder name")
+        << QStringLiteral("设置无法保存到 /tmp/%1/AppInfo.ini，登录信息和所选科目不会被记住。").arg(QString(20, QLatin1Char('Q')).repeated(8));
+}
+
+// However long, the text is shown whole: the box stays on the screen and its
+// label wraps the text (long paths included) into lines that fit in it.
+void TestMainWindow::longMessageShownWhole()
+{
+    QFETCH(QString, text);
+    QString shown;
+    QRect need;
+    QRect room;
+    bool wraps = false;
+    QRect box;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        auto *messageBox = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(messageBox);
+        const auto *label = messageBox->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        shown = label->text();
+        wraps = label->wordWrap();
+        room = label->contentsRect();
+        need = QFontMetrics(label->font())
+                   .boundingRect(QRect(0, 0, room.width(), 100000), int(label->alignment()) | Qt::TextWordWrap, shown);
+        box = messageBox->frameGeometry();
+        QTest::keyClick(messageBox, Qt::Key_Return);
+    });
+    ShowClientMessage(m_main.get(), MessageKind::Information, AppConfig::ProductName, text);
+    shown.remove(QChar(0x200B)); // break opportunities only
+    QCOMPARE(shown, text);
+    QVERIFY(m_main->screen()->availableGeometry().contains(box));
+    QVERIFY(box.width() >= 260);
+    if (need.width() > room.width() || need.height() > room.height() || (!wraps && text.size() > 20))
+        QFAIL(qPrintable(QStringLiteral("text needs %1x%2, label has %3x%4, wraps: %5")
+                             .arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height()).arg(wraps)));
 }
 
 // The about page by the keyboard: the overlay takes the focus, Tab stays

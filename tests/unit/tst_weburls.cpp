@@ -1,6 +1,8 @@
 #include "weburls.h"
 
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 class TestWebUrls : public QObject
 {
@@ -8,7 +10,8 @@ class TestWebUrls : public QObject
 private Q_SLOTS:
     void init() { SetWebBaseUrl(QStringLiteral("http://127.0.0.1:21180/")); }
     void randomPracticeAddress();
-    void valuesGoIntoTheQueryUnchanged();
+    void practiceAddressEncodesValues_data();
+    void practiceAddressEncodesValues();
     void transferPageShape();
     void transferPageEscapesValues_data();
     void transferPageEscapesValues();
@@ -27,11 +30,38 @@ void TestWebUrls::randomPracticeAddress()
                 .startsWith(QStringLiteral("https://tiku.example.cn/pc/showtests/showtests_pc.asp?appid=1&")));
 }
 
-void TestWebUrls::valuesGoIntoTheQueryUnchanged()
+void TestWebUrls::practiceAddressEncodesValues_data()
 {
-    QCOMPARE(MakePracticeUrl("19851", "-1", "note", "7,9&x=\"1\"", "", "-1", "all"),
-             QStringLiteral("http://127.0.0.1:21180/showtests/showtests_pc.asp?appid=19851"
-                            "&testclassid=-1&action=note&testids=7,9&x=\"1\"&scores=&testtypeids=-1&testnums=all"));
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("inQuery");
+    QTest::newRow("id list") << "7,9,1024" << "7,9,1024";
+    QTest::newRow("none") << "-1" << "-1";
+    QTest::newRow("score list") << "1,0.5,2" << "1,0.5,2";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("id that adds parameters") << "1&action=rand&appid=99999" << "1%26action%3Drand%26appid%3D99999";
+    QTest::newRow("quote, hash, percent, plus, blank") << "7\"#x%41+ b" << "7%22%23x%2541%2B%20b";
+    QTest::newRow("chinese") << "章节" << "%E7%AB%A0%E8%8A%82";
+}
+
+// Every value lands in its own parameter and reads back as it was sent;
+// ids, lists and numbers are written as they are.
+void TestWebUrls::practiceAddressEncodesValues()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, inQuery);
+    for (int slot = 0; slot < 7; ++slot) {
+        QStringList values{"19851", "-1", "note", "7,9", "0", "-1", "all"};
+        values[slot] = value;
+        QStringList expected = values;
+        expected[slot] = inQuery;
+        const QString url = MakePracticeUrl(values[0], values[1], values[2], values[3], values[4], values[5], values[6]);
+        QCOMPARE(url, QStringLiteral("http://127.0.0.1:21180/showtests/showtests_pc.asp?appid=%1&testclassid=%2"
+                                     "&action=%3&testids=%4&scores=%5&testtypeids=%6&testnums=%7")
+                          .arg(expected[0], expected[1], expected[2], expected[3], expected[4], expected[5], expected[6]));
+        const auto items = QUrlQuery(QUrl(url)).queryItems(QUrl::FullyDecoded);
+        QCOMPARE(items.size(), 7);
+        QCOMPARE(items[slot].second, value);
+    }
 }
 
 void TestWebUrls::transferPageShape()
@@ -113,6 +143,8 @@ void TestWebUrls::addresses()
     QCOMPARE(PersonalCentreUrl(), QStringLiteral("http://127.0.0.1:21180/user/index.asp?client=pc"));
     QCOMPARE(StatisticsUrl(19851), QStringLiteral("http://127.0.0.1:21180/showtests/testscount_pc.asp?appid=19851&client=pc"));
     QCOMPARE(GuideArticleUrl("19851", "7"), QStringLiteral("http://127.0.0.1:21180/showtests/testhelp/19851/7.html"));
+    QCOMPARE(GuideArticleUrl("19851", "../../user/index.asp?x=1#"),
+             QStringLiteral("http://127.0.0.1:21180/showtests/testhelp/19851/..%2F..%2Fuser%2Findex.asp%3Fx%3D1%23.html"));
     QVERIFY(IsSignInPage(QStringLiteral("http://127.0.0.1:21180/user/login.asp?from=index&client=pc")));
     QVERIFY(!IsSignInPage(QStringLiteral("http://127.0.0.1:21180/user/login.asp?from=index")));
     QVERIFY(!IsSignInPage(QStringLiteral("http://other.host/user/login.asp?client=pc")));
