@@ -16,10 +16,59 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kNoDisplay[] = "岚舟无法启动：没有可用的图形显示（DISPLAY 或 WAYLAND_DISPLAY）。"
+                          " Quillmoor cannot start: no graphical display is available (DISPLAY or WAYLAND_DISPLAY).\n";
+
+// --help and --version are answered before the toolkit starts, so that they
+// work without a display (over SSH, say).
+bool answersWithoutDisplay(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine options = ParseCommandLine(arguments);
+    if (!options.error.isEmpty() || !(options.showHelp || options.showVersion))
+        return false;
+    std::fputs(qPrintable(options.showHelp ? CommandLineHelp() : AppConfig::AppVersion + QLatin1Char('\n')), stdout);
+    return true;
+}
+
+bool noDisplayAtAll()
+{
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// A display that cannot be reached ends the toolkit's start with a fatal
+// message and an abort; the client ends with its own line and status 1.
+QtMessageHandler g_defaultMessages = nullptr;
+void startMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        g_defaultMessages(QtWarningMsg, context, message);
+        std::fputs(kNoDisplay, stderr);
+        std::_Exit(1);
+    }
+    g_defaultMessages(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (answersWithoutDisplay(argc, argv))
+        return 0;
+    if (noDisplayAtAll()) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
+    g_defaultMessages = qInstallMessageHandler(startMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_defaultMessages);
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
     QApplication::setApplicationDisplayName(AppConfig::ProductName);
     QApplication::setApplicationVersion(AppConfig::AppVersion);

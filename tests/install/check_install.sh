@@ -27,5 +27,14 @@ grep -q '^Categories=Education;$' "$prefix/share/applications/quillmoor.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/cn.quillmoor.Quillmoor.metainfo.xml" || fail "metainfo not valid"
 zcat "$prefix/share/man/man1/quillmoor.1.gz" | grep -qF 'server\-rest' || fail "manual page incomplete"
 "$prefix/bin/quillmoor" --version | grep -qx '1.63' || fail "the installed client does not start"
+# Without any display (over SSH): --help and --version answer, a start ends
+# with one clear line and status 1 instead of the toolkit's abort.
+nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
+nodisplay "$prefix/bin/quillmoor" --help | grep -q -- '--server-rest' || fail "--help needs a display"
+nodisplay "$prefix/bin/quillmoor" --version | grep -qx '1.63' || fail "--version needs a display"
+status=0
+message="$(nodisplay "$prefix/bin/quillmoor" 2>&1 >/dev/null)" || status=$?
+[ "$status" -eq 1 ] || fail "a start without a display ended with status $status"
+echo "$message" | grep -q 'no graphical display' || fail "a start without a display says: $message"
 "$prefix/bin/quillmoor-service" --help | grep -q -- '--rest-port' || fail "the installed service does not start"
 echo "check_install: all installed files are in place and valid"
