@@ -1,6 +1,7 @@
 #include "tform_windows_main.h"
 
 #include "appconfig.h"
+#include "elidedtext.h"
 #include "messagebox.h"
 #include "appinfo.h"
 #include "busyindicator.h"
@@ -150,14 +151,22 @@ void TForm_windows_main::SettingsNotSaved()
 
 void TForm_windows_main::ShowStatusLine(const QString &testNum)
 {
-    lbl_info->setText(MakeStatusLine(testNum));
+    SetElidedText(lbl_info, MakeStatusLine(testNum));
     layoutFrame();
 }
 
 void TForm_windows_main::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // A drop-down left open would no longer stand under its button.
+    HideMoreMenu();
     FormResize();
+}
+
+void TForm_windows_main::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    HideMoreMenu();
 }
 
 void TForm_windows_main::FormResize()

@@ -117,6 +117,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
@@ -130,6 +131,8 @@ private:
     void buildNavigation();
     void buildKeyboard();
     void layoutFrame();
+    // Places the navigation entries so that all fit a strip of this width.
+    void layoutNavigation(int stripWidth);
     void addPage(TPage *page);
     void SwitchPage(const QString &name);
     void setNavBackground(const QString &name, bool highlighted);

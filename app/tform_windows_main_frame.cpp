@@ -79,10 +79,12 @@ void TForm_windows_main::buildFrame()
     setMinimumSize(800, 500);
 
     Image_bg = makeImage(this, QStringLiteral("Image_bg"), QStringLiteral(":/images/window_bg.svg"));
+    Image_bg->setCover(true);
 
     ColorBox1 = MakeColourBox(Image_bg, QStringLiteral("ColorBox1"), QStringLiteral("#328BE5"));
     Image_Nav_Bg = makeImage(ColorBox1, QStringLiteral("Image_Nav_Bg"),
                              QStringLiteral(":/images/nav_band.svg"));
+    Image_Nav_Bg->setCover(true);
     ColorBox2 = MakeColourBox(ColorBox1, QStringLiteral("ColorBox2"), QStringLiteral("#346AA2"));
     ColorBox3 = MakeColourBox(ColorBox1, QStringLiteral("ColorBox3"), QStringLiteral("#FFFFFF"));
 
@@ -106,6 +108,7 @@ void TForm_windows_main::buildFrame()
     ColorBox5 = new TMoreMenu(HorzScrollBox_nav);
 
     Image2 = makeImage(Image_bg, QStringLiteral("Image2"), QStringLiteral(":/images/page_bg.svg"));
+    Image2->setCover(true);
     tbc_Client = new QStackedWidget(Image_bg);
     tbc_Client->setObjectName(QStringLiteral("tbc_Client"));
     tbc_Client->installEventFilter(this);
@@ -283,6 +286,7 @@ void TForm_windows_main::layoutFrame()
     Label_title->setGeometry(0, 0, innerW - 328, kTitleHeight);
     Layout2->setGeometry(innerW - 328, 0, 328, kTitleHeight);
     HorzScrollBox_nav->setGeometry(0, kNavTop, innerW, kNavHeight);
+    layoutNavigation(innerW);
     ColorBox5->move(innerW - kMenuRightGap - TMoreMenu::kWidth, 0);
     ColorBox5->raise();
 
@@ -291,8 +295,8 @@ void TForm_windows_main::layoutFrame()
     Image2->setGeometry(0, pageTop, innerW, pageHeight);
     tbc_Client->setGeometry(0, pageTop, innerW, pageHeight);
     StatusBar1->setGeometry(0, innerH - kStatusHeight, innerW, kStatusHeight);
-    lbl_info->adjustSize();
-    lbl_info->move((innerW - lbl_info->width()) / 2, (kStatusHeight - lbl_info->height()) / 2);
+    // Centred in the line, elided where the line is shorter than the text.
+    lbl_info->setGeometry(4, 0, qMax(0, innerW - 8), kStatusHeight);
 
     for (TPage *page : std::as_const(m_pages))
         page->layoutPage(tbc_Client->width(), tbc_Client->height());

@@ -5,6 +5,7 @@
 
 #include "busyindicator.h"
 #include "moremenu.h"
+#include "navstrip.h"
 #include "page.h"
 #include "subjectchooser.h"
 #include "tchromium.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+
+#include <iterator>
 
 namespace {
 
@@ -106,6 +109,25 @@ void TForm_windows_main::buildNavigation()
         }
         connect(icon, &TImage::mouseDown, this, [this, icon] { Image_CloseMouseDown(icon); });
         connect(icon, &TImage::mouseUp, this, [this, icon] { Image_MoreMouseUp(icon); });
+    }
+}
+
+void TForm_windows_main::layoutNavigation(int stripWidth)
+{
+    const NavStripLayout strip = LayOutNavStrip(stripWidth, int(std::size(kNavEntries)));
+    QWidget *content = HorzScrollBox_nav->widget();
+    content->setMinimumSize(strip.contentWidth, 90);
+    content->resize(qMax(strip.contentWidth, stripWidth), content->height());
+    for (int i = 0; i < int(std::size(kNavEntries)); ++i) {
+        const QString name = QLatin1String(kNavEntries[i].name);
+        auto *layout = content->findChild<QWidget *>(QStringLiteral("Layout_") + name, Qt::FindDirectChildrenOnly);
+        if (!layout || (layout->width() == strip.width && layout->x() == strip.first + i * strip.step))
+            continue;
+        layout->setGeometry(strip.first + i * strip.step, 1, strip.width, 88);
+        for (QWidget *part : layout->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            part->resize(strip.width, part->height());
+        if (auto *icon = qobject_cast<TImage *>(layout->findChild<QWidget *>(QStringLiteral("Image_") + name)))
+            icon->setPictureSize(QSize(64, 64).boundedTo(QSize(strip.width - 4, strip.width - 4)));
     }
 }
 

@@ -28,6 +28,13 @@ void TImage::setTiled(bool tiled)
     update();
 }
 
+void TImage::setCover(bool cover)
+{
+    m_cover = cover;
+    forgetRendered();
+    update();
+}
+
 void TImage::setPictureSize(const QSize &size)
 {
     m_pictureSize = size;
@@ -58,6 +65,13 @@ const QPixmap &TImage::rendered()
     if (m_tiled) {
         const QSize natural = m_picture.availableSizes().value(0, QSize(64, 64));
         painter.drawTiledPixmap(area, m_picture.pixmap(natural));
+    } else if (m_cover) {
+        const QSize natural = m_picture.availableSizes().value(0, area.size());
+        const QSize covering = natural.scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+        const QPixmap picture = m_picture.pixmap(covering, dpr);
+        painter.drawPixmap(QRect(QPoint((area.width() - covering.width()) / 2, (area.height() - covering.height()) / 2),
+                                 covering),
+                           picture);
     } else if (m_pictureSize.isValid()) {
         const QRect centred(area.x() + (area.width() - m_pictureSize.width()) / 2,
                             area.y() + (area.height() - m_pictureSize.height()) / 2,

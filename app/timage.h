@@ -26,6 +26,10 @@ public:
     void setTiled(bool tiled);
     // Draws the picture at this size, centred, instead of filling the control.
     void setPictureSize(const QSize &size);
+    // A background: the picture keeps its proportions and covers the whole
+    // control at any size, its middle shown where the control is narrower
+    // or lower than the picture.
+    void setCover(bool cover);
 
     // The press effect: the picture drawn a pixel lower and to the right.
     void setPressed(bool pressed);
@@ -56,6 +60,7 @@ private:
     QPixmap m_rendered;
     QString m_picturePath;
     bool m_tiled = false;
+    bool m_cover = false;
     QSize m_pictureSize;
     bool m_pressed = false;
     bool m_armed = false;

@@ -4,6 +4,7 @@
 #include "cardlist.h"
 
 #include "cardrules.h"
+#include "elidedtext.h"
 #include "eventpump.h"
 #include "fonts.h"
 
@@ -305,13 +306,13 @@ void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
             holder->setProperty("Tag", tag);
             holder->setProperty("IdText", idText);
         }
-        Label_TestTitle[j]->setText(CardTitle(entries.testtype.value(j), entries.title.value(j),
+        SetElidedText(Label_TestTitle[j], CardTitle(entries.testtype.value(j), entries.title.value(j),
                                               entries.a3title.value(j), entries.btitle.value(j)));
-        Label_RightAnswer[j]->setText(CardAnswer(entries.testtype.value(j), entries.rightanswer.value(j),
+        SetElidedText(Label_RightAnswer[j], CardAnswer(entries.testtype.value(j), entries.rightanswer.value(j),
                                                  entries.answercontent.value(j)));
-        Label_AnAlyse[j]->setText(CardAnalysis(entries.analyse.value(j)));
+        SetElidedText(Label_AnAlyse[j], CardAnalysis(entries.analyse.value(j)));
         if (note)
-            Label_UserNote[j]->setText(CardNote(entries.note.value(j)));
+            SetElidedText(Label_UserNote[j], CardNote(entries.note.value(j)));
         content->place(Panel[j], j);
         Panel[j]->show();
         content->showFilled(j, n);

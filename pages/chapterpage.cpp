@@ -2,6 +2,7 @@
 
 #include "busyindicator.h"
 #include "chapterrules.h"
+#include "elidedtext.h"
 #include "eventpump.h"
 #include "fonts.h"
 #include "requestport.h"
@@ -421,9 +422,9 @@ void TChapterPage::BuildChapterRows(const QString &chapterId)
                            static_cast<QWidget *>(Label_bj_TestClass[k]),
                            static_cast<QWidget *>(Line_TestClass[k])})
             w->setProperty("Tag", tag);
-        Label_TestCaption_TestClass[k]->setText(a.caption.value(j));
-        Label_info_TestClass[k]->setText(
-            StatisticsLine(a.testnum.value(j), a.testedcount.value(j), a.rightcount.value(j)));
+        SetElidedText(Label_TestCaption_TestClass[k], a.caption.value(j));
+        SetElidedText(Label_info_TestClass[k],
+                      StatisticsLine(a.testnum.value(j), a.testedcount.value(j), a.rightcount.value(j)));
         Label_ct_TestClass[k]->setText(QStringLiteral("错题(") +
                                        WrongCount(a.testedcount.value(j), a.rightcount.value(j)) +
                                        QLatin1Char(')'));

@@ -4,6 +4,7 @@
 
 #include "mockexampage.h"
 
+#include "elidedtext.h"
 #include "fonts.h"
 #include "mockexamrules.h"
 #include "requestport.h"
@@ -196,7 +197,11 @@ void TMockExamPage::layoutPage(int w, int h)
     lyt_Bottom->setGeometry(0, lyt_mnkc->height() - kBottomHeight, inner, kBottomHeight);
     lyt_Client->setGeometry(0, 0, inner, lyt_mnkc->height() - kBottomHeight);
     checkAll->move(lyt_Client->findChild<QLabel *>(QStringLiteral("Label3"))->width() + 10, 5);
-    lyt_Client->findChild<QLabel *>(QStringLiteral("Label12"))->move(checkAll->geometry().right() + 10, 6);
+    // The hint takes what is left of the line, elided where that is too little.
+    auto *hint = lyt_Client->findChild<QLabel *>(QStringLiteral("Label12"));
+    const int hintX = checkAll->geometry().right() + 10;
+    hint->setGeometry(hintX, 6, qMax(0, inner - hintX), hint->height());
+    SetElidedText(hint, FullText(hint));
     lyt_Client->findChild<QFrame *>(QStringLiteral("Line1"))->setGeometry(0, 30, inner, 1);
     vrtscrlbx_Client->setGeometry(0, 32, inner, lyt_Client->height() - 32);
     lyt_Bottom->findChild<QLabel *>(QStringLiteral("Label11"))
@@ -240,10 +245,11 @@ qint32 TMockExamPage::showChapterBoxes(double windowWidth)
             box = new QCheckBox(chapters);
             box->setFont(DesignFont(15));
             dimGrey(box);
-            box->setFixedWidth(200);
         }
+        // Five to a row: a box is as wide as its column leaves it, at most 200.
+        box->setFixedWidth(qBound(60, int((windowWidth - 110) / 5) - 8, 200));
         const QString id = classes.testclassid.value(rows[i]);
-        box->setText(box->fontMetrics().elidedText(classes.caption.value(rows[i]), Qt::ElideRight, 180));
+        box->setText(box->fontMetrics().elidedText(classes.caption.value(rows[i]), Qt::ElideRight, box->width() - 20));
         box->setToolTip(classes.caption.value(rows[i]));
         box->setProperty("StyleName", id);
         box->setProperty("Tag", id.toInt());

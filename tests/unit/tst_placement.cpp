@@ -1,3 +1,4 @@
+#include "navstrip.h"
 #include "placement.h"
 
 #include <QTest>
@@ -10,6 +11,8 @@ private Q_SLOTS:
     void placeBesideTaskbar();
     void taskbarFromGeometry_data();
     void taskbarFromGeometry();
+    void navStripFitsItsWidth_data();
+    void navStripFitsItsWidth();
 };
 
 void TestPlacement::placeBesideTaskbar_data()
@@ -80,6 +83,36 @@ void TestPlacement::taskbarFromGeometry()
     QFETCH(QRect, expected);
     const TaskbarRect bar = TaskbarFromGeometry(screen, available);
     QCOMPARE(QRect(QPoint(bar.left, bar.top), QPoint(bar.right, bar.bottom)), expected);
+}
+
+// The eleven entries keep their look where the strip is as wide as designed
+// or wider, and narrow down so that none leaves the strip where it is not.
+void TestPlacement::navStripFitsItsWidth_data()
+{
+    QTest::addColumn<int>("stripWidth");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("width");
+    QTest::newRow("design width") << 1278 << 85 << 86;
+    QTest::newRow("maximised on 2560") << 2558 << 85 << 86;
+    QTest::newRow("just wide enough") << 945 << 85 << 86;
+    QTest::newRow("one pixel less") << 944 << 85 << 85;
+    QTest::newRow("960 at 200 %") << 908 << 81 << 81;
+    QTest::newRow("least window") << 798 << 71 << 71;
+    QTest::newRow("narrower than the least entries") << 500 << 60 << 60;
+}
+
+void TestPlacement::navStripFitsItsWidth()
+{
+    QFETCH(int, stripWidth);
+    QFETCH(int, step);
+    QFETCH(int, width);
+    const NavStripLayout layout = LayOutNavStrip(stripWidth, 11);
+    QCOMPARE(layout.step, step);
+    QCOMPARE(layout.width, width);
+    QCOMPARE(layout.first, 5);
+    QCOMPARE(layout.contentWidth, 5 + 10 * step + width + 4);
+    if (width > kLeastNavEntryWidth)
+        QVERIFY(layout.contentWidth <= stripWidth);
 }
 
 QTEST_GUILESS_MAIN(TestPlacement)

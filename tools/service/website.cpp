@@ -38,6 +38,19 @@ button, .btn { background: #328be5; color: #fff; border: none; border-radius: 4p
 .q .tools { margin-top: 6px; font-size: 13px; }
 .q .tools a { color: #328be5; margin-right: 14px; cursor: pointer; }
 .stats td { padding: 8px 18px; border-bottom: 1px solid #e6edf5; }
+/* A low window (a small screen at 200 %): the sign-in form fits without scrolling. */
+@media (max-height: 420px) {
+  .top { padding: 5px 20px; font-size: 16px; }
+  .wrap { margin: 6px auto; padding: 8px 20px; }
+  h2 { font-size: 18px; margin-bottom: 2px; }
+  #loginform { display: grid; grid-template-columns: auto 1fr; column-gap: 10px; row-gap: 4px; align-items: center; }
+  #loginform label { margin: 0; }
+  #loginform input[type=text], #loginform input[type=password] { padding: 4px 8px; max-width: 280px; }
+  #loginform input[type=password] + label, #loginform p, #loginform .msg { grid-column: 1 / -1; }
+  #loginform p { margin: 4px 0; }
+  .msg { min-height: 0; margin-top: 2px; }
+  .demo { margin-top: 6px; padding-top: 4px; }
+}
 #tips { position: fixed; top: 30%; left: 50%; transform: translateX(-50%); background: rgba(30,60,100,0.9); color: #fff; padding: 14px 28px; border-radius: 6px; display: none; font-size: 16px; }
 )";
 

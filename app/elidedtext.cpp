@@ -1,0 +1,97 @@
+#include "elidedtext.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTextLayout>
+
+namespace {
+
+const char kFullText[] = "quillmoorFullText";
+
+QString elideLines(const QString &text, const QFont &font, const QSize &room)
+{
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    int lastStart = 0;
+    bool overflow = false;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(room.width());
+        if (height + line.height() > room.height() + 0.5 && height > 0) {
+            overflow = true;
+            break;
+        }
+        height += line.height();
+        lastStart = line.textStart();
+    }
+    layout.endLayout();
+    if (!overflow)
+        return text;
+    return text.left(lastStart) + metrics.elidedText(text.mid(lastStart), Qt::ElideRight, room.width());
+}
+
+// Elides a label's text anew when its size, font or style changes.
+class Elider : public QObject
+{
+public:
+    using QObject::QObject;
+    static void apply(QLabel *label)
+    {
+        label->ensurePolished();
+        const QString full = label->property(kFullText).toString();
+        const QString shown = ElideToFit(full, label->font(), label->contentsRect().size(), label->wordWrap());
+        label->setText(shown);
+        label->setToolTip(shown == full ? QString() : full);
+        label->setAccessibleName(full);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            apply(static_cast<QLabel *>(watched));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+QString ElideToFit(const QString &text, const QFont &font, const QSize &room, bool wrap)
+{
+    if (text.isEmpty() || room.width() <= 0)
+        return text;
+    if (wrap)
+        return elideLines(text, font, room);
+    // Line breaks in a one-line label would be drawn as nothing; what counts
+    // is the width.
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, room.width());
+}
+
+void SetElidedText(QLabel *label, const QString &text)
+{
+    if (!label->property(kFullText).isValid())
+        label->installEventFilter(new Elider(label));
+    label->setProperty(kFullText, text);
+    Elider::apply(label);
+}
+
+QString FullText(const QLabel *label)
+{
+    const QVariant full = label->property(kFullText);
+    return full.isValid() ? full.toString() : label->text();
+}
