@@ -1,9 +1,12 @@
 #include "elidedtext.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace {
 
@@ -69,6 +72,36 @@ protected:
     }
 };
 
+// Answers the tooltip question of a view's viewport for elided items.
+class ItemToolTips : public QObject
+{
+public:
+    explicit ItemToolTips(QAbstractItemView *view) : QObject(view), m_view(view) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = m_view->indexAt(help->pos());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect rect = m_view->visualRect(index);
+        // The item's text, with the margins the style gives it, against the
+        // room the view gives the item.
+        const int needed = m_view->fontMetrics().horizontalAdvance(text) + 2 * kTextMargin;
+        if (index.isValid() && !text.isEmpty() && needed > rect.width())
+            QToolTip::showText(help->globalPos(), text, m_view->viewport(), rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    static constexpr int kTextMargin = 4;
+    QAbstractItemView *m_view;
+};
+
 } // namespace
 
 QString ElideToFit(const QString &text, const QFont &font, const QSize &room, bool wrap)
@@ -94,4 +127,9 @@ QString FullText(const QLabel *label)
 {
     const QVariant full = label->property(kFullText);
     return full.isValid() ? full.toString() : label->text();
+}
+
+void ShowElidedItemsAsToolTips(QAbstractItemView *view)
+{
+    view->viewport()->installEventFilter(new ItemToolTips(view));
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class QAbstractItemView;
 class QFont;
 class QLabel;
 class QSize;
@@ -20,3 +21,7 @@ QString ElideToFit(const QString &text, const QFont &font, const QSize &room, bo
 void SetElidedText(QLabel *label, const QString &text);
 // The whole text last given to SetElidedText (the label's text otherwise).
 QString FullText(const QLabel *label);
+
+// Items of a list or tree that the view draws elided show their whole text
+// as a tooltip; items that fit show none.
+void ShowElidedItemsAsToolTips(QAbstractItemView *view);

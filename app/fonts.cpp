@@ -1,5 +1,7 @@
 #include "fonts.h"
 
+#include "elidedtext.h"
+
 #include <QTreeWidget>
 
 #include <QFont>
@@ -75,5 +77,6 @@ QTreeWidget *MakeSideTree(QWidget *page, const QString &name)
     tree->setExpandsOnDoubleClick(false);
     tree->setStyleSheet(QStringLiteral("QTreeWidget { border: none; border-right: 1px solid #DBE6F1;"
                                        " font-size: 15px; background: white; }"));
+    ShowElidedItemsAsToolTips(tree);
     return tree;
 }

@@ -2,6 +2,7 @@
 
 #include "appinfo.h"
 #include "apptree.h"
+#include "elidedtext.h"
 #include "eventpump.h"
 #include "inifile.h"
 #include "popup.h"
@@ -30,6 +31,7 @@ TSubjectChooser::TSubjectChooser(TMainState &state, TRequestPort &requests, TWeb
     TreeView_app->setGeometry(0, 0, page->parentWidget()->width(), page->parentWidget()->height());
     TreeView_app->setExpandsOnDoubleClick(false);
     TreeView_app->setStyleSheet(QStringLiteral("QTreeWidget { border: none; font-size: 15px; }"));
+    ShowElidedItemsAsToolTips(TreeView_app);
     connect(TreeView_app, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (item->data(0, IsAppRole).toBool())
             SelectApp(item);

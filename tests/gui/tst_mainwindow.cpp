@@ -1,6 +1,8 @@
 // The real splash and main window on the offscreen platform.
 
 #include "appconfig.h"
+#include "elidedtext.h"
+#include "fonts.h"
 #include "webshell.h"
 #include "messagebox.h"
 #include "tform_pc_start.h"
@@ -10,6 +12,10 @@
 #include "translations.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,6 +42,7 @@ private Q_SLOTS:
     void maximiseRestoreMinimise();
     void pressEffectMovesOnePicture();
     void dragAreaMovesWindow();
+    void elidedTextsShowTheirWholeText();
     void dragStartsOnlyOnDragArea_data();
     void dragStartsOnlyOnDragArea();
     void dragEndsOnAnyReleaseOrEscape();
@@ -302,6 +309,45 @@ void TestMainWindow::pressEffectMovesOnePicture()
     m_main->Image_CloseMouseLeave(close);
     QCOMPARE(close->y(), y);
     QVERIFY(!m_main->pictureDown());
+}
+
+// A text that does not fit is elided with "…" and shows its whole text as a
+// tooltip, in a label as it is resized and in a tree; one that fits is shown
+// as it is, without a tooltip.
+void TestMainWindow::elidedTextsShowTheirWholeText()
+{
+    const QString longText = QStringLiteral("第一节 基础理论·病因与发病机制及其临床意义的全面概述");
+    QLabel label;
+    label.setFont(DesignFont(15));
+    label.resize(120, 24);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    SetElidedText(&label, longText);
+    QVERIFY(label.text().endsWith(QChar(0x2026)));
+    QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= label.contentsRect().width());
+    QCOMPARE(label.toolTip(), longText);
+    QCOMPARE(label.accessibleName(), longText);
+    QCOMPARE(FullText(&label), longText);
+    label.resize(1000, 24); // wider: whole again
+    QCOMPARE(label.text(), longText);
+    QVERIFY(label.toolTip().isEmpty());
+
+    QWidget page;
+    QTreeWidget *tree = MakeSideTree(&page, QStringLiteral("tree"));
+    tree->resize(160, 200);
+    for (const QString &text : {longText, QStringLiteral("第一章")})
+        tree->addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (int row : {1, 0}) { // the item that fits first: a hidden tooltip takes a moment to go
+        const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
+        QHelpEvent help(QEvent::ToolTip, rect.center(), tree->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(tree->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), row == 0);
+        if (row == 0)
+            QCOMPARE(QToolTip::text(), longText);
+    }
+    QToolTip::hideText();
 }
 
 void TestMainWindow::dragAreaMovesWindow()

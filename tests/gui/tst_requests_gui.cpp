@@ -1,6 +1,7 @@
 // GetInterfaceData on the user-interface thread: the wait, the records it
 // installs and the display steps, against the real stand-in service.
 
+#include "elidedtext.h"
 #include "onlinecount.h"
 #include "notespage.h"
 #include "webshell.h"
@@ -301,7 +302,7 @@ void TestRequestsGui::noteCardsReuseSlots()
     const auto labels = panel(0)->findChildren<QLabel *>();
     QStringList texts;
     for (QLabel *l : labels)
-        texts << l->text();
+        texts << FullText(l); // what the label shows when it is wide enough
     QVERIFY(texts.contains("病例一 - 题目0"));
     QVERIFY(texts.contains("答案：B.青霉素"));
     QVERIFY(texts.contains("解析：解析文字"));
@@ -309,7 +310,7 @@ void TestRequestsGui::noteCardsReuseSlots()
     // Server text is never read as markup.
     const auto second = panel(1)->findChildren<QLabel *>();
     QVERIFY(std::any_of(second.begin(), second.end(), [](QLabel *l) {
-        return l->text() == QStringLiteral("<b>粗体</b><img src=x>") && l->textFormat() == Qt::PlainText;
+        return FullText(l) == QStringLiteral("<b>粗体</b><img src=x>") && l->textFormat() == Qt::PlainText;
     }));
     QVERIFY(m_window->findChild<QWidget *>(QStringLiteral("Button_Update_UserFav3")));
     QVERIFY(m_window->findChild<QWidget *>(QStringLiteral("Button_UserNote3")));
