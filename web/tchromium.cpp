@@ -345,7 +345,11 @@ QWebEngineProfile *CreateSharedProfile(QObject *parent)
     UseChineseWebEngine();
     auto *profile = new QWebEngineProfile(QStringLiteral("quillmoor"), parent);
     profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    // The site signs in with a session cookie; kept on disk it would sign
+    // the site in after a restart while the client, which learns its user
+    // from the sign-in page only, starts signed out.  Session cookies that an
+    // earlier version stored are dropped when the cookie store opens.
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     return profile;
 }

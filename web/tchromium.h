@@ -136,6 +136,8 @@ private:
 // CreateSharedProfile, before the engine starts.
 void UseChineseWebEngine();
 
-// The one profile the four browsers share: named and persistent, session
-// cookies kept, so a sign-in survives a restart; pages asked for in Chinese.
+// The one profile the four browsers share: named and persistent (cache,
+// storage, persistent cookies), pages asked for in Chinese.  Session
+// cookies live in memory only, so the site's sign-in ends with the client
+// as the client's own does: every start begins signed out on both sides.
 QWebEngineProfile *CreateSharedProfile(QObject *parent);
