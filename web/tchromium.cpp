@@ -178,8 +178,13 @@ void TChromium::setInterceptDialogs(bool intercept)
 
 void TChromium::rest()
 {
-    // Its page is not shown again: the next visit loads anew.
-    m_stop = Stop::None;
+    // A page whose renderer ended has no document left to unload: it goes
+    // at once (a load on it could end unreported).
+    if (m_stop == Stop::Shown && m_rest == Rest::Awake) {
+        replacePage();
+        m_rest = Rest::Dropped;
+    }
+    m_stop = Stop::None; // not shown again: the next visit loads anew
     m_notice->dismiss();
     if (m_rest != Rest::Awake || (m_page->url().isEmpty() && !m_page->isLoading()))
         return; // resting already, or nothing was ever loaded

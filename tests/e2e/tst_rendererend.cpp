@@ -224,13 +224,14 @@ void TestRendererEnd::crashLoopLeavesTheNotice_data()
     QTest::newRow("personal centre, its entry") << "grzx" << true << "entry";
     QTest::newRow("statistics, its entry") << "tjfx" << true << "entry";
     QTest::newRow("statistics, the button") << "tjfx" << true << "button";
+    QTest::newRow("statistics, left and opened again") << "tjfx" << true << "leave";
     QTest::newRow("guide article, its entry") << "kszn" << true << "entry";
     QTest::newRow("guide article, the keyboard") << "kszn" << true << "key";
 }
 
 // A third end of the renderer within a minute is left with its notice: the
-// page is not loaded again by itself; its button, a key on it or the page's
-// navigation entry bring it back.
+// page is not loaded again by itself; its button, a key on it, the page's
+// navigation entry or a later visit bring it back.
 void TestRendererEnd::crashLoopLeavesTheNotice()
 {
     QFETCH(QString, nav);
@@ -255,12 +256,18 @@ void TestRendererEnd::crashLoopLeavesTheNotice()
     QCOMPARE(button->text(), QStringLiteral("重新加载"));
     QCOMPARE(m_main->focusWidget(), button);
 
-    if (recovery == QLatin1String("entry"))
+    if (recovery == QLatin1String("entry")) {
         clickNav(nav);
-    else if (recovery == QLatin1String("button"))
+    } else if (recovery == QLatin1String("leave")) {
+        clickNav(QStringLiteral("home"));
+        QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+        QTRY_VERIFY(browser->isResting());
+        clickNav(nav);
+    } else if (recovery == QLatin1String("button")) {
         QTest::mouseClick(button, Qt::LeftButton);
-    else
+    } else {
         QTest::keyClick(button, Qt::Key_Space);
+    }
     waitUntilLoadedAgain(browser, address, pid);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     if (!signedIn)
