@@ -157,11 +157,11 @@ void TForm_windows_main::Layout_homeClick(QObject *sender)
     if (TestAppId == -1 && isNavName(name)) {
         m_chooser->MenuItem3Click();
         // The personal centre is where one signs in: when its page could not
-        // be loaded (the web site was down), the click loads it again, or
-        // nobody could ever sign in without a restart.
-        const bool signInPageFailed = name == QLatin1String("grzx") && UserId == -1 &&
-                                      m_web->chrmfmx_grzx->lastLoadFailed();
-        if (isFirst && !signInPageFailed)
+        // be loaded (the web site was down) or its renderer ended, the click
+        // loads it again, or nobody could ever sign in without a restart.
+        const bool signInPageDown = name == QLatin1String("grzx") && UserId == -1 &&
+                                    m_web->chrmfmx_grzx->needsLoadAgain();
+        if (isFirst && !signInPageDown)
             return;
     }
     if (!OldNavName.isEmpty() && OldNavName != name) {

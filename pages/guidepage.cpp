@@ -39,6 +39,8 @@ void TGuidePage::enter()
     if (tv_kszn->topLevelItemCount() == 0) {
         requests().GetInterfaceData(state().ThreadHelpFlg, QStringLiteral("kszn"));
         ShowTestHelpTree();
+    } else if (chrmfmx_Help->hasStopped()) {
+        chrmfmx_Help->reloadStopped(); // the article's renderer ended
     }
 }
 

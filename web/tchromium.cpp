@@ -1,5 +1,8 @@
 #include "tchromium.h"
 
+#include "pageevents.h"
+#include "stoppednotice.h"
+
 #include <QLoggingCategory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -20,6 +23,23 @@ void ReleaseFreedMemory()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+// Three ends of the renderer within a minute make a crash loop: loading
+// the page again by itself would only end it again.
+constexpr int kCrashLoopEnds = 3;
+constexpr qint64 kCrashLoopWindowMs = 60 * 1000;
+
+QString StopReason(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    switch (status) {
+    case QWebEnginePage::KilledTerminationStatus:
+        return QStringLiteral("页面被系统关闭，可能是内存不足。");
+    case QWebEnginePage::CrashedTerminationStatus:
+        return QStringLiteral("页面意外崩溃。");
+    default:
+        return QStringLiteral("页面意外退出。");
+    }
 }
 
 } // namespace
@@ -69,6 +89,9 @@ TChromium::TChromium(QWebEngineProfile *profile, const QString &name, QWidget *p
 {
     setObjectName(name);
     setContextMenuPolicy(Qt::NoContextMenu);
+    m_notice = new TStoppedNotice(name.section(QLatin1Char('_'), 1), this);
+    connect(m_notice, &TStoppedNotice::buttonClicked, this, &TChromium::stoppedNoticeClicked);
+    m_clock.start();
     attachPage(new TChromiumPage(profile, this));
 }
 
@@ -84,6 +107,7 @@ void TChromium::attachPage(TChromiumPage *page)
         Q_EMIT loadStart(this, url);
     });
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TChromium::pageLoading);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &TChromium::rendererEnded);
     connect(m_page, &TChromiumPage::jsDialog, this,
             [this](const QString &message) { Q_EMIT jsDialog(this, message); });
 }
@@ -105,6 +129,12 @@ void TChromium::pageLoading(const QWebEngineLoadingInfo &info)
                 m_rest = Rest::Dropped;
             }, Qt::QueuedConnection);
         return;
+    }
+    // The first load asked for after the renderer ended has ended: its page
+    // (or the error page) shows in place of the notice.
+    if (ended && m_stop == Stop::Reloading) {
+        m_stop = Stop::None;
+        m_notice->dismiss();
     }
     // A load that succeeds is a second source of "load start" for the loads
     // whose address did not change (a reload, a redirect back to the page
@@ -148,6 +178,14 @@ void TChromium::setInterceptDialogs(bool intercept)
 
 void TChromium::rest()
 {
+    // A page whose renderer ended has no document left to unload: it goes
+    // at once (a load on it could end unreported).
+    if (m_stop == Stop::Shown && m_rest == Rest::Awake) {
+        replacePage();
+        m_rest = Rest::Dropped;
+    }
+    m_stop = Stop::None; // not shown again: the next visit loads anew
+    m_notice->dismiss();
     if (m_rest != Rest::Awake || (m_page->url().isEmpty() && !m_page->isLoading()))
         return; // resting already, or nothing was ever loaded
     if (m_page->isLoading()) {
@@ -180,16 +218,31 @@ void TChromium::wake()
     m_rest = Rest::Awake;
 }
 
-void TChromium::loadAddress(const QString &address)
+// A load asked for: wakes a resting page.  After the renderer's end the
+// load goes to a new page (the old one's load events are not reliable
+// after its renderer ended: a load end can go missing), and the notice
+// stays until the load ends.
+void TChromium::beginLoad()
 {
     wake();
+    if (m_stop == Stop::Shown) {
+        replacePage();
+        m_stop = Stop::Reloading;
+    }
+}
+
+void TChromium::loadAddress(const QString &address)
+{
+    beginLoad();
     ++m_loadsRequested;
+    if (address != QLatin1String("about:blank"))
+        m_lastAddress = address;
     m_page->load(QUrl(address));
 }
 
 void TChromium::loadDocument(const QString &html)
 {
-    wake();
+    beginLoad();
     m_page->setHtml(html, QUrl(QStringLiteral("about:blank")));
 }
 
@@ -202,6 +255,77 @@ void TChromium::runScript(const QString &script)
 QUrl TChromium::mainFrameUrl() const
 {
     return m_page->url();
+}
+
+void TChromium::offerRestart(const QString &title, const QString &button, std::function<void()> restart)
+{
+    m_restart = {title, button, std::move(restart)};
+}
+
+void TChromium::rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    if (status == QWebEnginePage::NormalTerminationStatus || m_rest != Rest::Awake)
+        return; // let go on purpose, or a page going to rest: nothing was lost
+    const bool looping = recordRendererEnd();
+    m_stop = Stop::Shown;
+    const QString reason = StopReason(status);
+    if (m_restart.action) {
+        m_notice->showNotice(m_restart.title, reason, m_restart.button);
+        return;
+    }
+    const QString reload = QStringLiteral("重新加载");
+    if (looping || stoppedAddress().isEmpty()) {
+        m_notice->showNotice(QStringLiteral("页面已停止响应"),
+                             reason + QLatin1Char('\n') +
+                                 (looping ? QStringLiteral("短时间内多次停止响应，请稍后点击“重新加载”。")
+                                          : QStringLiteral("请点击“重新加载”。")),
+                             reload);
+        return;
+    }
+    m_notice->showNotice(QStringLiteral("页面已停止响应"), reason + QStringLiteral("\n正在重新加载……"), reload);
+    // Not from inside the page's own signal.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_stop == Stop::Shown)
+            reloadStopped();
+    }, Qt::QueuedConnection);
+}
+
+// Records an end of the renderer; true from the third within a minute on.
+bool TChromium::recordRendererEnd()
+{
+    const qint64 now = m_clock.elapsed();
+    m_rendererEnds.append(now);
+    while (now - m_rendererEnds.first() > kCrashLoopWindowMs)
+        m_rendererEnds.removeFirst();
+    return m_rendererEnds.size() >= kCrashLoopEnds;
+}
+
+// The page that showed: its address, or the last one asked for when the
+// renderer ended before that loaded (the address reads about:blank under the
+// loading page).  A page marker in it is not sent again.
+QUrl TChromium::stoppedAddress() const
+{
+    QUrl address = m_page->url();
+    if (address.isEmpty() || address == QUrl(QStringLiteral("about:blank")))
+        address = QUrl(m_lastAddress);
+    if (FindMarker(MarkerAddress(address)) != PageMarker::None)
+        address = address.adjusted(QUrl::RemoveFragment);
+    return address;
+}
+
+void TChromium::reloadStopped()
+{
+    const QUrl address = stoppedAddress();
+    if (!address.isEmpty())
+        loadAddress(address.toString(QUrl::FullyEncoded));
+}
+
+void TChromium::stoppedNoticeClicked()
+{
+    if (m_restart.action)
+        m_restart.action();
+    else
+        reloadStopped();
 }
 
 void UseChineseWebEngine()
@@ -226,7 +350,11 @@ QWebEngineProfile *CreateSharedProfile(QObject *parent)
     UseChineseWebEngine();
     auto *profile = new QWebEngineProfile(QStringLiteral("quillmoor"), parent);
     profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    // The site signs in with a session cookie; kept on disk it would sign
+    // the site in after a restart while the client, which learns its user
+    // from the sign-in page only, starts signed out.  Session cookies that an
+    // earlier version stored are dropped when the cookie store opens.
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     return profile;
 }

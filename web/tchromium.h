@@ -10,12 +10,17 @@
 //   loadEnd    - a page load ended, once per page, after its frames;
 //   jsDialog   - a JavaScript dialog, when dialogs are intercepted.
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <functional>
+
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
+class TStoppedNotice;
 
 class TChromiumPage : public QWebEnginePage
 {
@@ -73,6 +78,20 @@ public:
     // the address it could not load).
     bool lastLoadFailed() const { return m_lastLoadFailed; }
 
+    // When the renderer ends unexpectedly (a crash, killed for lack of
+    // memory) the stopped notice covers the blank page it leaves, and the
+    // page shown is loaded again once by itself; not from the third end
+    // within a minute on (the notice stays with its button).  A browser
+    // given a restart (the practice browser) offers that instead and loads
+    // nothing by itself.  A page at rest or let go on purpose shows nothing.
+    void offerRestart(const QString &title, const QString &button, std::function<void()> restart);
+    // The renderer ended and no load asked for since has ended.
+    bool hasStopped() const { return m_stop != Stop::None; }
+    // Loads again the page shown when the renderer ended (重新加载).
+    void reloadStopped();
+    // No working page shows: the last load failed or the renderer ended.
+    bool needsLoadAgain() const { return m_lastLoadFailed || hasStopped(); }
+
 Q_SIGNALS:
     void loadStart(TChromium *sender, const QUrl &url);
     void loadEnd(TChromium *sender);
@@ -80,11 +99,18 @@ Q_SIGNALS:
 
 private:
     enum class Rest { Awake, Pending, Blanking, Dropped };
+    // The renderer ended: the notice shows; then a load was asked for.
+    enum class Stop { None, Shown, Reloading };
 
     void attachPage(TChromiumPage *page);
     void replacePage();
     void wake();
+    void beginLoad();
     void pageLoading(const QWebEngineLoadingInfo &info);
+    void rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status);
+    bool recordRendererEnd();
+    QUrl stoppedAddress() const;
+    void stoppedNoticeClicked();
 
     QWebEngineProfile *m_profile;
     TChromiumPage *m_page = nullptr;
@@ -93,12 +119,25 @@ private:
     int m_loadsRequested = 0;
     QUrl m_reportedUrl; // reported by urlChanged during the current load
     bool m_lastLoadFailed = false;
+    QString m_lastAddress; // the last address asked for but about:blank
+
+    TStoppedNotice *m_notice;
+    Stop m_stop = Stop::None;
+    QElapsedTimer m_clock;
+    QList<qint64> m_rendererEnds; // m_clock times of the recent ends
+    struct Restart
+    {
+        QString title, button;
+        std::function<void()> action;
+    } m_restart;
 };
 
 // Runs the web engine in Chinese (its error pages included); called by
 // CreateSharedProfile, before the engine starts.
 void UseChineseWebEngine();
 
-// The one profile the four browsers share: named and persistent, session
-// cookies kept, so a sign-in survives a restart; pages asked for in Chinese.
+// The one profile the four browsers share: named and persistent (cache,
+// storage, persistent cookies), pages asked for in Chinese.  Session
+// cookies live in memory only, so the site's sign-in ends with the client
+// as the client's own does: every start begins signed out on both sides.
 QWebEngineProfile *CreateSharedProfile(QObject *parent);

@@ -19,8 +19,9 @@ void TWebPage::enter()
 {
     const QString target = m_address();
     // Not loaded again while it shows the page; a page that failed to load
-    // (an error page under the same address) is tried again.
-    if (isCurrent() && m_browser->mainFrameUrl().toString() == target && !m_browser->lastLoadFailed()) {
+    // (an error page under the same address) or whose renderer ended is
+    // loaded again.
+    if (isCurrent() && m_browser->mainFrameUrl().toString() == target && !m_browser->needsLoadAgain()) {
         busy().hide();
         return;
     }

@@ -27,6 +27,11 @@ TWebShell::TWebShell(TMainState &state, TBusyIndicator &busy, QWidget *practiceP
     chrmfmx_Help = new TChromium(m_profile, QStringLiteral("chrmfmx_Help"), nullptr);
 
     chrmfmx_grzx->setInterceptDialogs(true);
+    // A practice page posted through the transfer page has no address to
+    // load again, and a reload would lose the practice anyway: the launch
+    // that opened it is offered instead.
+    chrmfmx_Test->offerRestart(QStringLiteral("练习已中断"), QStringLiteral("重新开始练习"),
+                               [this] { RelaunchPractice(); });
     for (TChromium *b : {chrmfmx_Test, chrmfmx_grzx})
         connect(b, &TChromium::loadStart, this, &TWebShell::chrmfmx_grzxLoadStart);
     for (TChromium *b : {chrmfmx_tjfx, chrmfmx_Test, chrmfmx_grzx})
@@ -103,6 +108,7 @@ void TWebShell::ShowSignInTip()
 
 void TWebShell::LaunchPracticeByAddress(const QString &testclassid, const QString &action, const QString &testids)
 {
+    m_lastLaunch = [=, this] { LaunchPracticeByAddress(testclassid, action, testids); };
     SelectStackPage(m_practicePage);
     m_state.practiceLaunched(action);
     m_busy.show();
@@ -115,11 +121,19 @@ void TWebShell::LaunchPracticeByAddress(const QString &testclassid, const QStrin
 void TWebShell::LaunchPracticeByTransferPage(const QString &testclassid, const QString &scores,
                                              const QString &testtypeids, const QString &testnums)
 {
+    m_lastLaunch = [=, this] { LaunchPracticeByTransferPage(testclassid, scores, testtypeids, testnums); };
     SelectStackPage(m_practicePage);
     chrmfmx_Test->loadAddress(QStringLiteral("about:blank"));
     chrmfmx_Test->loadDocument(MakeTransferPage(QString::number(m_state.TestAppId), testclassid,
                                                 QStringLiteral("practice"), QStringLiteral("-1"), scores,
                                                 testtypeids, testnums));
+}
+
+void TWebShell::RelaunchPractice()
+{
+    // A copy: the launch records itself anew while it runs.
+    if (const std::function<void()> launch = m_lastLaunch)
+        launch();
 }
 
 void TWebShell::chrmfmx_grzxLoadStart(TChromium *sender, const QUrl &url)

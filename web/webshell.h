@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QUrl;
 class QWebEngineProfile;
 class QWidget;
@@ -41,6 +43,8 @@ public:
     // The practice page through the transfer page (the mock exam).
     void LaunchPracticeByTransferPage(const QString &testclassid, const QString &scores,
                                       const QString &testtypeids, const QString &testnums);
+    // The last practice launch once more (its page stopped: 重新开始练习).
+    void RelaunchPractice();
 
     void chrmfmx_grzxLoadStart(TChromium *sender, const QUrl &url);
     void chrmfmx_grzxLoadEnd(TChromium *sender);
@@ -70,4 +74,5 @@ private:
     QWidget *m_practicePage;
     QWebEngineProfile *m_profile;
     int m_loadingTurns = 50;
+    std::function<void()> m_lastLaunch;
 };

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void restingBrowserWakesForTheNextLoad();
     void restWaitsForTheLoadInProgress();
     void restedPageGoesBeforeTheProfile();
+    void restartAfterSignInStartsSignedOut();
 
 private:
     void startClient();
@@ -853,6 +854,33 @@ void TestSignIn::restedPageGoesBeforeTheProfile()
     delete browser;
     delete profile;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The client closes signed in and starts again with the same profile and
+// settings: like the client, the site has nobody signed in, and the user
+// signs in as on any start.
+void TestSignIn::restartAfterSignInStartsSignedOut()
+{
+    startClient();
+    waitForSignInPage();
+    submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
+    clickNav("grzx");
+    QTRY_VERIFY_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.body ? document.body.innerText : ''"))
+                                 .toString().contains(QStringLiteral("欢迎您")), 15000);
+    m_main->clientModule()->shutdown();
+    m_main.reset(); // its browsers, then the profile: what it keeps is on disk
+    m_splash.reset();
+
+    startClient();
+    QCOMPARE(m_main->UserId, -1);
+    waitForSignInPage();
+    QVERIFY(!EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("欢迎您")));
+    QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("Label_title"))->text(), QStringLiteral("岚舟"));
+    submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
+    QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
+    QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("Label_title"))->text(), QStringLiteral("岚舟-临床执业医师·医学综合笔试"));
 }
 
 QTEST_MAIN(TestSignIn)

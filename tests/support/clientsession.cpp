@@ -11,17 +11,25 @@
 #include <QTest>
 #include <QWebEnginePage>
 
+#include <memory>
+
 QVariant EvaluateScript(TChromium *browser, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    browser->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
+    // Shared with the callback: a page that does not answer in time (its
+    // renderer ended) calls it later, at the latest when the page goes.
+    struct Answer
+    {
+        QVariant result;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    browser->page()->runJavaScript(script, [answer](const QVariant &v) {
+        answer->result = v;
+        answer->done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
+    if (!QTest::qWaitFor([&] { return answer->done; }, 5000))
         return {};
-    return result;
+    return answer->result;
 }
 
 bool StartClient(const ServiceProcess &service, const QString &settingsFolder,
