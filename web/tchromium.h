@@ -72,6 +72,8 @@ public:
     // The page was dropped and nothing was loaded or run since.
     bool isResting() const { return m_rest == Rest::Dropped; }
 
+    // A load of the page shown is under way.
+    bool isLoading() const { return m_page && m_page->isLoading(); }
     // Pages loaded so far (tests and the statistics rule count them).
     int loadsRequested() const { return m_loadsRequested; }
     // The last load that ended failed (the view shows an error page under

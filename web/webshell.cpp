@@ -103,6 +103,15 @@ void TWebShell::restBrowsersOutside(const QWidget *shownPage)
 
 void TWebShell::ShowSignInTip()
 {
+    // The site's own scripts draw the tip: while the personal centre has no
+    // loaded page of the site (the loading page, the sign-in page on its
+    // way), the tip waits for that page's load end.
+    const QString address = chrmfmx_grzx->mainFrameUrl().toString();
+    if (chrmfmx_grzx->isLoading() || chrmfmx_grzx->needsLoadAgain() || address.isEmpty() ||
+        address == QLatin1String("about:blank")) {
+        m_signInTipPending = true;
+        return;
+    }
     chrmfmx_grzx->runScript(SignInTipScript());
 }
 
@@ -169,6 +178,10 @@ void TWebShell::chrmfmx_grzxLoadEnd(TChromium *sender)
     const QString address = sender->mainFrameUrl().toString();
     if (address != QLatin1String("about:blank"))
         m_busy.pageLoaded();
+    if (m_signInTipPending && address != QLatin1String("about:blank") && !sender->needsLoadAgain()) {
+        m_signInTipPending = false;
+        sender->runScript(SignInTipScript());
+    }
     if (!IsSignInPage(address))
         return;
     const LoginInfo info = LoadLoginInfo(m_state.appInfoFile());

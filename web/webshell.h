@@ -70,6 +70,7 @@ Q_SIGNALS:
 private:
     TMainState &m_state;
     bool m_restBrowsers = true;
+    bool m_signInTipPending = false; // asked for before a page of the site had loaded
     TBusyIndicator &m_busy;
     QWidget *m_practicePage;
     QWebEngineProfile *m_profile;

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void signInWithoutSubjectOpensChooser();
     void storedPasswordFillsFieldExactly();
     void markerRules();
+    void signInTipWaitsForThePage();
     void gatesBeforeSignIn();
     void randomPracticeAndTransferPage();
     void guidePageAndStatistics();
@@ -322,6 +323,31 @@ void TestSignIn::markerRules()
             countsOfNewUser = call[QLatin1String("params")].toArray() == QJsonArray{10218, 1236};
     QVERIFY(countsOfNewUser);
     QCOMPARE(m_main->recordsData().size(), recordsBefore + 1); // the first chapter built again
+}
+
+namespace {
+QStringList g_pageErrors;
+QtMessageHandler g_previousHandler = nullptr;
+void keepPageErrors(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("Uncaught")))
+        g_pageErrors << message;
+    g_previousHandler(type, context, message);
+}
+} // namespace
+
+// The reminder asked for at start, before the site's page has loaded, is
+// shown by that page once its scripts are there; no script fails meanwhile.
+void TestSignIn::signInTipWaitsForThePage()
+{
+    g_pageErrors.clear();
+    g_previousHandler = qInstallMessageHandler(keepPageErrors);
+    startClient();
+    waitForSignInPage();
+    QTRY_COMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("$('#tips').text()")).toString(),
+                 QStringLiteral("请先登录再使用此功能"));
+    qInstallMessageHandler(g_previousHandler);
+    QVERIFY2(g_pageErrors.isEmpty(), qPrintable(g_pageErrors.join(QLatin1Char('\n'))));
 }
 
 void TestSignIn::gatesBeforeSignIn()
