@@ -123,6 +123,8 @@ private:
     void buildPages();
     void buildNavigation();
     void buildKeyboard();
+    void buildTitleBarKeys();
+    void openMoreMenuByKeyboard();
     void layoutFrame();
     void addPage(TPage *page);
     void SwitchPage(const QString &name);

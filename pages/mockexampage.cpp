@@ -4,6 +4,7 @@
 
 #include "mockexampage.h"
 
+#include "clickable.h"
 #include "fonts.h"
 #include "mockexamrules.h"
 #include "requestport.h"
@@ -47,6 +48,7 @@ QScrollArea *makeBox(QWidget *parent, const char *name)
     box->setObjectName(QLatin1String(name));
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setFocusPolicy(Qt::NoFocus); // its boxes and edits take the focus, and it scrolls to them
     auto *content = new QWidget;
     content->setObjectName(QLatin1String(name) + QStringLiteral("_content"));
     box->setWidget(content);
@@ -150,6 +152,7 @@ TMockExamPage::TMockExamPage(const TPageContext &context, QWidget *parent)
     Button1->setStyleSheet(QStringLiteral("#Button1 { background: #328BE5; color: white; border: none;"
                                           " border-radius: 4px; font-size: 15px; }"));
     connect(Button1, &QPushButton::clicked, this, &TMockExamPage::Button1Click);
+    MakeKeyButton(Button1);
     m_editKeys = new EditKeys(this);
 }
 

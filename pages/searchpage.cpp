@@ -5,6 +5,7 @@
 
 #include "busyindicator.h"
 #include "cardrules.h"
+#include "clickable.h"
 #include "fonts.h"
 #include "requestport.h"
 #include "tmainstate.h"
@@ -140,11 +141,14 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
     Button8->setGeometry(674, 24, 136, 30);
     // The two buttons leave the focus in the edit, so that a click on
     // "查找试题" with an empty edit finds it empty and not yet left.
+    // They take the focus by Tab only.
     for (QPushButton *button : {Button10, Button8}) {
         StyleActionButton(button);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
+        MakeKeyButton(button);
     }
+    Edit1->setAccessibleName(QStringLiteral("查找关键字"));
     connect(Button10, &QPushButton::clicked, this, &TSearchPage::Button10Click);
     connect(Button8, &QPushButton::clicked, this, &TSearchPage::Button8Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TSearchPage::Button10Click);
@@ -158,6 +162,12 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
 void TSearchPage::enter()
 {
     makeCurrent();
+}
+
+// The user comes to type a keyword.
+QWidget *TSearchPage::firstControl() const
+{
+    return Edit1;
 }
 
 void TSearchPage::prepareRequest(RequestInput &input) const
