@@ -146,11 +146,13 @@ void InstallAccessibility()
 void SetAccessibleContainer(QWidget *widget, QAccessible::Role role)
 {
     widget->setProperty(kContainerProperty, int(role));
+    RenewAccessible(widget);
 }
 
 void AnnounceWhenShown(QWidget *status)
 {
     status->setProperty(kStatusProperty, true);
+    RenewAccessible(status);
     status->installEventFilter(new Announcer(status));
 }
 

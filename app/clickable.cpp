@@ -152,6 +152,15 @@ void MakeClickable(QWidget *widget, QAccessible::Role role, std::function<void()
     if (!name.isEmpty())
         widget->setAccessibleName(name);
     Clickables::instance().add(widget, std::move(press));
+    RenewAccessible(widget);
+}
+
+void RenewAccessible(QWidget *widget)
+{
+    // Qt makes and keeps one as soon as a control announces a change (a
+    // label does when its text is set), whether a screen reader runs or not.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void MakeKeyButton(QAbstractButton *button, const QString &name)

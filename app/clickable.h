@@ -31,5 +31,8 @@ void ActivateItemsByKey(QTreeWidget *tree, const QString &name);
 bool PressClickable(QWidget *widget);
 // The role a clickable control was given; NoRole for others.
 QAccessible::Role ClickableRole(const QWidget *widget);
+// Forgets the accessible object a screen reader may already hold for the
+// widget, so that the next one asked for shows what it has become.
+void RenewAccessible(QWidget *widget);
 // Enter, Return or Space without a modifier (the keypad's Enter has one).
 bool IsActivationKey(const QEvent *event);

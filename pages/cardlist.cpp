@@ -370,6 +370,14 @@ QWidget *TCardList::firstControl() const
     return nullptr;
 }
 
+QWidget *TCardList::lastControl() const
+{
+    for (qsizetype j = Panel.size() - 1; j >= 0; --j)
+        if (Panel[j] && !Panel[j]->isHidden())
+            return j < Button.size() ? Button[j] : nullptr;
+    return nullptr;
+}
+
 QLabel *TCardList::noteLabel(int position) const
 {
     return position >= 0 && position < Label_UserNote.size() ? Label_UserNote[position] : nullptr;

@@ -45,6 +45,8 @@ public:
     // The first button of the first shown card, in Tab order; none on a
     // search list.
     QWidget *firstControl() const;
+    // The last button of the last card, in Tab order; none on a search list.
+    QWidget *lastControl() const;
     // The note line of a note card.
     QLabel *noteLabel(int position) const;
 

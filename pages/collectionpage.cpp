@@ -99,6 +99,12 @@ void TCollectionPage::showList()
     m_cards->rebuild(entries, entries.*m_traits.ids);
     if (!entries.testsid.isEmpty())
         m_bar->show();
+    // Tab goes through the cards before the bar below them (the cards are
+    // made after it).
+    if (QWidget *last = m_cards->lastControl()) {
+        QWidget::setTabOrder(last, removeAllButton());
+        QWidget::setTabOrder(removeAllButton(), practiseButton());
+    }
 }
 
 void TCollectionPage::layoutPage(int w, int h)

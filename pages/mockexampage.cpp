@@ -217,6 +217,32 @@ void TMockExamPage::BuildMockExamSetup()
     const qint32 types = showTypeRows(windowWidth);
     if (chapters > 0 && types > 0)
         lyt_mnkc->show();
+    followShownOrder();
+}
+
+// Tab goes as the page reads: 全选, the chapter boxes, each type's number
+// and score, 开始考试 (the boxes and edits are made after the button).
+void TMockExamPage::followShownOrder()
+{
+    QWidget *previous = checkAll;
+    const auto next = [&previous](QWidget *w) {
+        if (!w || w->isHidden())
+            return;
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    };
+    for (QCheckBox *box : std::as_const(chk_mnkc_TestClass))
+        next(box);
+    for (qsizetype i = 0; i < edtNumber.size(); ++i) {
+        next(edtNumber[i]);
+        next(edtScore[i]);
+    }
+    next(Button1);
+}
+
+QWidget *TMockExamPage::firstControl() const
+{
+    return checkAll->isVisibleTo(this) ? checkAll : TPage::firstControl();
 }
 
 // One check box per chapter (tree level "2"), five to a row.
@@ -318,6 +344,8 @@ qint32 TMockExamPage::showTypeRows(double windowWidth)
         lblProblem[i]->move(number->x() + number->width(), number->y() + 7);
         QLineEdit *score = edtScore[i];
         score->setObjectName(QStringLiteral("edtScore") + id);
+        number->setAccessibleName(types.caption.value(i) + QStringLiteral("题数"));
+        score->setAccessibleName(types.caption.value(i) + QStringLiteral("每题分数"));
         score->setText(types.score.value(i));
         score->move(lblProblem[i]->x() + lblProblem[i]->width(), lblProblem[i]->y() - 7);
         lblScore[i]->adjustSize();
