@@ -12,6 +12,7 @@
 #include "webshell.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -62,11 +63,11 @@ protected:
     }
 };
 
-// Reports the keyword edit's focus changes.
+// Reports the keyword edit's focus changes, the reason with the focus in.
 class FocusWatch : public QObject
 {
 public:
-    FocusWatch(QObject *parent, std::function<void()> in, std::function<void()> out)
+    FocusWatch(QObject *parent, std::function<void(Qt::FocusReason)> in, std::function<void()> out)
         : QObject(parent), m_in(std::move(in)), m_out(std::move(out))
     {
     }
@@ -75,14 +76,15 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn)
-            m_in();
+            m_in(static_cast<QFocusEvent *>(event)->reason());
         else if (event->type() == QEvent::FocusOut)
             m_out();
         return false;
     }
 
 private:
-    std::function<void()> m_in, m_out;
+    std::function<void(Qt::FocusReason)> m_in;
+    std::function<void()> m_out;
 };
 
 } // namespace
@@ -124,12 +126,16 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
     connect(Button9, &QPushButton::clicked, this, &TSearchPage::Button9Click);
     Edit1->installEventFilter(new FocusWatch(
         Edit1,
-        [this] {
+        [this](Qt::FocusReason reason) {
             // Reached by the tab key while the placeholder covers the edit.
-            if (Button9->width() > kGlyphWidth)
-                Button9Click();
-            else if (Edit1->text() == PlaceholderText())
+            // Given the focus as the page opens, it stays covered until the
+            // user types.
+            if (Button9->width() > kGlyphWidth) {
+                if (reason != Qt::OtherFocusReason)
+                    Button9Click();
+            } else if (Edit1->text() == PlaceholderText()) {
                 Edit1->selectAll();
+            }
         },
         [this] { Edit1Exit(); }));
 
