@@ -24,6 +24,9 @@ public:
         setObjectName(QStringLiteral("FocusFrame"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
+        // A control's style sheet reaches its children: its background
+        // would cover the control.
+        setStyleSheet(QStringLiteral("background: transparent;"));
     }
 
     void follow(QWidget *target)
