@@ -1,5 +1,6 @@
 #include "busyindicator.h"
 
+#include "accessibility.h"
 #include "tanindicator.h"
 
 #include <QTimer>
@@ -18,6 +19,8 @@ TBusyIndicator::TBusyIndicator(QWidget *window)
     m_indicator->setObjectName(QStringLiteral("AniIndicator1"));
     m_indicator->resize(96, 96);
     m_indicator->hide();
+    m_indicator->setAccessibleName(WaitHint());
+    AnnounceWhenShown(m_indicator);
     m_pageLoadLimit->setSingleShot(true);
     m_pageLoadLimit->setInterval(30000);
     connect(m_pageLoadLimit, &QTimer::timeout, this, &TBusyIndicator::pageLoadLimitReached);

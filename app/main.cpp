@@ -1,3 +1,4 @@
+#include "accessibility.h"
 #include "appconfig.h"
 #include "appinfo.h"
 #include "commandline.h"
@@ -84,6 +85,7 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(options.showHelp ? CommandLineHelp() : AppConfig::AppVersion + QLatin1Char('\n')), stdout);
         return 0;
     }
+    EnableWebAccessibilityWhenBusActive();
     InstallFontSubstitutions();
     InstallChineseTranslations();
     if (!options.webBase.isEmpty())

@@ -1,6 +1,11 @@
 #include "moremenu.h"
 
+#include "accessibility.h"
+#include "clickable.h"
+
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -27,6 +32,57 @@ TMoreMenu::TMoreMenu(QWidget *strip) : QWidget(strip)
         *items[i] = item;
         setMenuItemSelected(item, false);
     }
+    void (TMoreMenu::*clicks[])() = {&TMoreMenu::ListBoxItem1Click, &TMoreMenu::ListBoxItem2Click,
+                                     &TMoreMenu::ListBoxItem3Click};
+    for (int i = 0; i < 3; ++i)
+        MakeClickable(*items[i], QAccessible::MenuItem, [this, click = clicks[i]] {
+            // The focus goes back first: what the item opens returns it there.
+            closeByKeyboard();
+            (this->*click)();
+        });
+    SetAccessibleContainer(ListBox_menu, QAccessible::PopupMenu);
+    ListBox_menu->setAccessibleName(QStringLiteral("更多"));
+}
+
+void TMoreMenu::focusFirstItem()
+{
+    QWidget *focus = QApplication::focusWidget();
+    m_opener = focus && !isAncestorOf(focus) ? focus : nullptr;
+    ListBoxItem1->setFocus(Qt::TabFocusReason);
+}
+
+bool TMoreMenu::itemKeyPress(QLabel *item, int key)
+{
+    QLabel *items[] = {ListBoxItem1, ListBoxItem2, ListBoxItem3};
+    const int at = int(std::find(std::begin(items), std::end(items), item) - std::begin(items));
+    switch (key) {
+    case Qt::Key_Down:
+        items[(at + 1) % 3]->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_Up:
+        items[(at + 2) % 3]->setFocus(Qt::BacktabFocusReason);
+        return true;
+    case Qt::Key_Home:
+        items[0]->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_End:
+        items[2]->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_Escape:
+        closeByKeyboard();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMoreMenu::closeByKeyboard()
+{
+    hide();
+    if (m_opener && m_opener->isVisible())
+        m_opener->setFocus(Qt::OtherFocusReason);
+    else if (auto *more = parentWidget()->window()->findChild<QWidget *>(QStringLiteral("Image_More")))
+        more->setFocus(Qt::OtherFocusReason);
 }
 
 void TMoreMenu::setMenuItemSelected(QLabel *item, bool selected)
@@ -94,6 +150,13 @@ bool TMoreMenu::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
         // Passed on, the press would reach the drag area.
         return true;
+    case QEvent::KeyPress:
+        return itemKeyPress(item, static_cast<QKeyEvent *>(event)->key());
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // The focused item shows as the pointer's item does.
+        setMenuItemSelected(item, event->type() == QEvent::FocusIn);
+        return false;
     default:
         return false;
     }

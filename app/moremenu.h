@@ -4,6 +4,7 @@
 // items that light up under the pointer and act on release.  An item keeps
 // its press, so that a click on it never reaches the window's drag area.
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -22,6 +23,9 @@ public:
     void ListBoxItem1Click();
     void ListBoxItem2Click();
     void ListBoxItem3Click();
+    // Opened from the keyboard: the first item takes the focus, and Escape
+    // gives it back to where it was.
+    void focusFirstItem();
 
 Q_SIGNALS:
     void chooseSubjectClicked(); // 切换科目
@@ -33,9 +37,14 @@ protected:
 
 private:
     void setMenuItemSelected(QLabel *item, bool selected);
+    // The arrows walk the items, Escape closes the menu; Enter and Space
+    // choose an item (clickable.h).
+    bool itemKeyPress(QLabel *item, int key);
+    void closeByKeyboard();
 
     QWidget *ListBox_menu;
     QLabel *ListBoxItem1;
     QLabel *ListBoxItem2;
     QLabel *ListBoxItem3;
+    QPointer<QWidget> m_opener; // had the focus before the keyboard opened the menu
 };

@@ -1,5 +1,6 @@
 #include "popup.h"
 
+#include "clickable.h"
 #include "fonts.h"
 #include "tanindicator.h"
 
@@ -43,6 +44,7 @@ TPopup::TPopup(QWidget *window) : QWidget(window)
         "#Button_close_pop { border: none; background: transparent; color: #8A96A3;"
         " font-size: 15px; } #Button_close_pop:hover { color: #E0463A; }"));
     connect(Button_close_pop, &QPushButton::clicked, this, &TPopup::Button_close_popClick);
+    MakeKeyButton(Button_close_pop, QStringLiteral("关闭"));
 
     tbc_pop = new QStackedWidget(popBox);
     tbc_pop->setObjectName(QStringLiteral("tbc_pop"));
@@ -104,12 +106,27 @@ void TPopup::Button_close_popClick()
 void TPopup::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    QWidget *focus = QApplication::focusWidget();
+    m_opener = focus && !isAncestorOf(focus) ? focus : nullptr;
     for (QWidget *target : std::as_const(m_focusTargets))
         if (target->isVisibleTo(this)) {
             target->setFocus(Qt::OtherFocusReason);
             return;
         }
     Button_close_pop->setFocus(Qt::OtherFocusReason);
+}
+
+// The focus goes back to the control that had it before the overlay showed.
+void TPopup::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && !isAncestorOf(focus))
+        return; // already taken elsewhere (a page opened by the overlay)
+    if (m_opener && m_opener->isVisible())
+        m_opener->setFocus(Qt::OtherFocusReason);
+    else if (m_focusFallback)
+        m_focusFallback();
 }
 
 bool TPopup::cycleFocus(bool next)

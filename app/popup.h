@@ -6,7 +6,10 @@
 // it and Escape closes it.  The pages that live in it (the subject chooser,
 // the about page, the note editor) fill the page widgets it creates.
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -34,9 +37,13 @@ public:
     bool cycleFocus(bool next);
 
     void Button_close_popClick();
+    // Where the focus goes when the overlay closes and the control that had
+    // it before has gone: the current page's first control.
+    void setFocusFallback(std::function<void()> fallback) { m_focusFallback = std::move(fallback); }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *popBox;
@@ -44,4 +51,6 @@ private:
     QPushButton *Button_close_pop;
     QStackedWidget *tbc_pop;
     QList<QWidget *> m_focusTargets;
+    QPointer<QWidget> m_opener; // had the focus when the overlay showed
+    std::function<void()> m_focusFallback;
 };

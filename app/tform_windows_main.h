@@ -130,6 +130,8 @@ private:
     void buildPages();
     void buildNavigation();
     void buildKeyboard();
+    void buildTitleBarKeys();
+    void openMoreMenuByKeyboard();
     void layoutFrame();
     // Places the navigation entries so that all fit a strip of this width.
     void layoutNavigation(int stripWidth);

@@ -4,6 +4,7 @@
 #include "tform_windows_main.h"
 
 #include "aboutpage.h"
+#include "accessibility.h"
 #include "appconfig.h"
 #include "busyindicator.h"
 #include "chapterpage.h"
@@ -70,6 +71,7 @@ QWidget *makePage(QStackedWidget *pages, const QString &name)
 
 void TForm_windows_main::buildFrame()
 {
+    InstallAccessibility();
     setObjectName(QStringLiteral("Form_windows_main"));
     setWindowTitle(AppConfig::ProductName);
     setWindowFlag(Qt::FramelessWindowHint);
@@ -103,6 +105,11 @@ void TForm_windows_main::buildFrame()
     HorzScrollBox_nav->setWidget(navContent);
     HorzScrollBox_nav->installEventFilter(this);
     navContent->installEventFilter(this);
+    // Its entries take the focus; a screen reader finds them and the
+    // more-menu (a child of the strip, beside its view) in it.
+    HorzScrollBox_nav->setFocusPolicy(Qt::NoFocus);
+    HorzScrollBox_nav->setAccessibleName(QStringLiteral("导航"));
+    SetAccessibleContainer(HorzScrollBox_nav, QAccessible::PageTabList);
 
     buildNavigation();
     ColorBox5 = new TMoreMenu(HorzScrollBox_nav);
@@ -125,6 +132,10 @@ void TForm_windows_main::buildFrame()
         return nullptr;
     });
     buildPages();
+    TreeView_pop->setFocusFallback([this] {
+        if (auto *page = qobject_cast<TPage *>(tbc_Client->currentWidget()))
+            page->focusFirstControl();
+    });
 
     buildTimers();
     buildKeyboard();

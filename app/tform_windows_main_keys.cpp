@@ -3,6 +3,8 @@
 
 #include "tform_windows_main.h"
 
+#include "clickable.h"
+#include "moremenu.h"
 #include "popup.h"
 #include "timage.h"
 
@@ -27,33 +29,39 @@ const EntryKey kEntryKeys[] = {
     {"tjfx", Qt::Key_9, "9"}, {"stcz", Qt::Key_0, "0"}, {"grzx", Qt::Key_Minus, "-"},
 };
 
-// Enter or Space on a focused entry acts as its click.
-class EntryKeys : public QObject
+// Keeps the spoken name of the maximise button in step with the window:
+// "最大化" or "还原".
+class MaxButtonName : public QObject
 {
 public:
-    explicit EntryKeys(TForm_windows_main *window) : QObject(window), m_window(window) {}
+    MaxButtonName(QWidget *window, QWidget *button) : QObject(window), m_button(button) { update(window); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
-            return false;
-        m_window->Layout_homeClick(watched);
-        return true;
+        if (event->type() == QEvent::WindowStateChange)
+            update(static_cast<QWidget *>(watched));
+        return false;
     }
 
 private:
-    TForm_windows_main *m_window;
+    void update(QWidget *window)
+    {
+        m_button->setAccessibleName(window->isMaximized() ? QStringLiteral("还原") : QStringLiteral("最大化"));
+    }
+
+    QWidget *m_button;
 };
+
+QString keyText(const QKeySequence &keys)
+{
+    return keys.toString(QKeySequence::NativeText);
+}
 
 } // namespace
 
 void TForm_windows_main::buildKeyboard()
 {
-    auto *entryKeys = new EntryKeys(this);
     QWidget *strip = HorzScrollBox_nav->widget();
     for (const EntryKey &e : kEntryKeys) {
         const QString name = QLatin1String(e.name);
@@ -61,10 +69,7 @@ void TForm_windows_main::buildKeyboard()
         auto *label = entry->findChild<QLabel *>(QStringLiteral("Label_") + name);
         // A keyboard target with a visible focus frame; the tooltip names
         // its shortcut.
-        entry->setFocusPolicy(Qt::TabFocus);
-        entry->setAttribute(Qt::WA_StyledBackground);
-        entry->setStyleSheet(QStringLiteral("#Layout_%1:focus { border: 2px solid white; border-radius: 6px; }").arg(name));
-        entry->installEventFilter(entryKeys);
+        MakeClickable(entry, QAccessible::PushButton, [this, entry] { Layout_homeClick(entry); }, label->text());
         const QString tip = QStringLiteral("%1 (Ctrl+%2)").arg(label->text(), QLatin1String(e.shown));
         for (QWidget *part : entry->findChildren<QWidget *>())
             part->setToolTip(tip);
@@ -77,6 +82,63 @@ void TForm_windows_main::buildKeyboard()
                 Layout_homeClick(navIcon(name));
         });
     }
+    buildTitleBarKeys();
+}
+
+// The title-bar pictures as buttons, with the desktop's usual keys: the
+// more-menu on F10 and Alt+M, minimise, maximise and restore, and Alt+F4.
+void TForm_windows_main::buildTitleBarKeys()
+{
+    struct Button
+    {
+        const char *name;
+        void (TForm_windows_main::*click)();
+        QList<QKeySequence> keys;
+    };
+    const Button buttons[] = {
+        {"Image_More", &TForm_windows_main::openMoreMenuByKeyboard, {Qt::Key_F10, Qt::ALT | Qt::Key_M}},
+        {"Image_Min", &TForm_windows_main::Image_MinClick, {}},
+        {"Image_Max", &TForm_windows_main::Image_MaxClick, {}},
+        {"Image_Close", &TForm_windows_main::Image_CloseClick, {Qt::ALT | Qt::Key_F4}},
+    };
+    for (const Button &b : buttons) {
+        auto *image = Layout2->findChild<TImage *>(QLatin1String(b.name));
+        MakeClickable(image, QAccessible::PushButton, [this, b] { (this->*b.click)(); }, image->toolTip());
+        if (b.keys.isEmpty())
+            continue;
+        QStringList shown;
+        for (const QKeySequence &keys : b.keys) {
+            auto *shortcut = new QShortcut(keys, this);
+            connect(shortcut, &QShortcut::activated, this, b.click);
+            shown << keyText(keys);
+        }
+        image->setToolTip(QStringLiteral("%1 (%2)").arg(image->toolTip(), shown.join(QStringLiteral(", "))));
+    }
+    // Super+Up maximises, Super+Down restores a maximised window and
+    // minimises a normal one.
+    auto *maximise = new QShortcut(QKeySequence(Qt::META | Qt::Key_Up), this);
+    connect(maximise, &QShortcut::activated, this, [this] {
+        if (!isMaximized())
+            Image_MaxClick();
+    });
+    auto *lower = new QShortcut(QKeySequence(Qt::META | Qt::Key_Down), this);
+    connect(lower, &QShortcut::activated, this, [this] {
+        if (isMaximized())
+            Image_MaxClick();
+        else
+            Image_MinClick();
+    });
+    installEventFilter(new MaxButtonName(this, Layout2->findChild<TImage *>(QStringLiteral("Image_Max"))));
+}
+
+// F10 and Alt+M: the more-menu opens with its first item focused; the
+// overlay, a dialog, keeps the keys to itself.
+void TForm_windows_main::openMoreMenuByKeyboard()
+{
+    if (TreeView_pop->isVisible())
+        return;
+    Image_MoreClick();
+    ColorBox5->focusFirstItem();
 }
 
 // While the overlay shows, Tab and Shift+Tab go round its own controls.

@@ -7,6 +7,7 @@
 #include "moremenu.h"
 #include "navstrip.h"
 #include "page.h"
+#include "popup.h"
 #include "subjectchooser.h"
 #include "tchromium.h"
 #include "timage.h"
@@ -181,8 +182,13 @@ void TForm_windows_main::Layout_homeClick(QObject *sender)
 
 void TForm_windows_main::SwitchPage(const QString &name)
 {
-    if (TPage *page = m_pages.value(name))
+    if (TPage *page = m_pages.value(name)) {
         page->enter();
+        // The keyboard goes on in the page just opened; the overlay, a
+        // dialog, keeps it while it shows.
+        if (page->isCurrent() && !TreeView_pop->isVisible())
+            page->focusFirstControl();
+    }
 }
 
 void TForm_windows_main::Image_homeMouseEnter(QObject *sender)

@@ -1,5 +1,7 @@
 #include "unreachablenotice.h"
 
+#include "accessibility.h"
+#include "clickable.h"
 #include "fonts.h"
 
 #include <QLabel>
@@ -42,6 +44,8 @@ TUnreachableNotice::TUnreachableNotice(const QString &navName, QWidget *page)
     layout->addWidget(retry, 0, Qt::AlignHCenter);
     resize(kWidth, kHeight);
     hide();
+    AnnounceWhenShown(this);
+    MakeKeyButton(retry);
     connect(retry, &QPushButton::clicked, this, [this] { Q_EMIT retryClicked(m_navName); });
 }
 

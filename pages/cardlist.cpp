@@ -4,6 +4,7 @@
 #include "cardlist.h"
 
 #include "cardrules.h"
+#include "clickable.h"
 #include "elidedtext.h"
 #include "eventpump.h"
 #include "fonts.h"
@@ -113,6 +114,7 @@ QScrollArea *makeCardArea(QWidget *page, const QString &name)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFocusPolicy(Qt::NoFocus); // its cards' buttons take the focus, and it scrolls to them
     auto *content = new CardColumn;
     SetBackground(content, Qt::white);
     area->setWidget(content);
@@ -227,6 +229,8 @@ void TCardList::createCardSlot(qint32 j)
         remove->setCursor(Qt::PointingHandCursor);
         Button[j] = remove;
         connect(remove, &QPushButton::clicked, this, [this, remove] { Q_EMIT deleteClicked(remove); });
+        static const char *const removeNames[] = {"删除笔记", "删除收藏", "删除错题", ""};
+        MakeKeyButton(remove, QString::fromUtf8(removeNames[int(m_kind)]));
         if (note) {
             // The edit button's name reads "UserFav" on note cards too.
             auto *edit = new QPushButton(QStringLiteral("✎"), right);
@@ -236,6 +240,8 @@ void TCardList::createCardSlot(qint32 j)
             edit->setCursor(Qt::PointingHandCursor);
             Button_Update[j] = edit;
             connect(edit, &QPushButton::clicked, this, [this, edit] { Q_EMIT editClicked(edit); });
+            MakeKeyButton(edit, QStringLiteral("编辑笔记"));
+            QWidget::setTabOrder(edit, remove); // ✎ stands left of ✕
         }
     }
     auto *line = new QFrame(panel);
@@ -351,6 +357,26 @@ QStringList TCardList::visibleQuestionIds(const TUserInfoArr &entries) const
         if (Panel[j] && !Panel[j]->isHidden())
             ids << entries.testsid[j];
     return ids;
+}
+
+QWidget *TCardList::firstControl() const
+{
+    for (qsizetype j = 0; j < Panel.size(); ++j) {
+        if (!Panel[j] || Panel[j]->isHidden())
+            continue;
+        if (j < Button_Update.size() && Button_Update[j])
+            return Button_Update[j];
+        return j < Button.size() ? Button[j] : nullptr;
+    }
+    return nullptr;
+}
+
+QWidget *TCardList::lastControl() const
+{
+    for (qsizetype j = Panel.size() - 1; j >= 0; --j)
+        if (Panel[j] && !Panel[j]->isHidden())
+            return j < Button.size() ? Button[j] : nullptr;
+    return nullptr;
 }
 
 QLabel *TCardList::noteLabel(int position) const

@@ -42,6 +42,11 @@ public:
     bool anyShown() const;
     // The question ids of the entries whose cards are shown, in list order.
     QStringList visibleQuestionIds(const TUserInfoArr &entries) const;
+    // The first button of the first shown card, in Tab order; none on a
+    // search list.
+    QWidget *firstControl() const;
+    // The last button of the last card, in Tab order; none on a search list.
+    QWidget *lastControl() const;
     // The note line of a note card.
     QLabel *noteLabel(int position) const;
 

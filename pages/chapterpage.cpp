@@ -2,6 +2,7 @@
 
 #include "busyindicator.h"
 #include "chapterrules.h"
+#include "clickable.h"
 #include "elidedtext.h"
 #include "eventpump.h"
 #include "fonts.h"
@@ -172,6 +173,7 @@ TChapterPage::TChapterPage(const TPageContext &context, QWidget *parent)
         else
             OpenChapter(item);
     });
+    ActivateItemsByKey(tv_zjlx, QStringLiteral("章节"));
     tbc_zjlx = new QStackedWidget(this);
     tbc_zjlx->setObjectName(QStringLiteral("tbc_zjlx"));
     tbc_zjlx->hide();
@@ -181,6 +183,11 @@ TChapterPage::TChapterPage(const TPageContext &context, QWidget *parent)
 bool TChapterPage::displays(const QString &request) const
 {
     return request == QLatin1String("zjlx") || request == QLatin1String("RefreshTestClass");
+}
+
+QWidget *TChapterPage::firstControl() const
+{
+    return tv_zjlx;
 }
 
 void TChapterPage::enter()
@@ -264,6 +271,7 @@ QWidget *TChapterPage::makeChapterTab(const QString &id)
     box->setWidgetResizable(true);
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setFocusPolicy(Qt::NoFocus); // its rows take the focus, and it scrolls to them
     auto *content = new RowColumn;
     content->setObjectName(QStringLiteral("vsb_content_") + id);
     SetBackground(content, Qt::white); // a style sheet here would slow every row
@@ -322,6 +330,7 @@ void TChapterPage::createRowSlot(qint32 k, int position, QWidget *content)
         link->setProperty("link", true);
         link->setProperty("fromRight", fromRight);
         link->installEventFilter(m_rowClicks);
+        MakeClickable(link, QAccessible::Link, [this, link] { PractiseSectionCollection(link); });
         return link;
     };
     QLabel *sc = makeLink("sc", 300);
@@ -333,6 +342,7 @@ void TChapterPage::createRowSlot(qint32 k, int position, QWidget *content)
                        static_cast<QObject *>(left), static_cast<QObject *>(caption),
                        static_cast<QObject *>(info), static_cast<QObject *>(right)})
         o->installEventFilter(m_rowClicks);
+    MakeClickable(panel, QAccessible::PushButton, [this, panel] { PractiseSection(panel); });
 
     Panel_TestClass[k] = panel;
     Image_TestClass[k] = image;
@@ -423,6 +433,7 @@ void TChapterPage::BuildChapterRows(const QString &chapterId)
                            static_cast<QWidget *>(Line_TestClass[k])})
             w->setProperty("Tag", tag);
         SetElidedText(Label_TestCaption_TestClass[k], a.caption.value(j));
+        Panel_TestClass[k]->setAccessibleName(QStringLiteral("练习：") + a.caption.value(j));
         SetElidedText(Label_info_TestClass[k],
                       StatisticsLine(a.testnum.value(j), a.testedcount.value(j), a.rightcount.value(j)));
         Label_ct_TestClass[k]->setText(QStringLiteral("错题(") +

@@ -26,6 +26,7 @@ public:
     void layoutPage(int width, int height) override;
     void forgetSubject() override;
     bool displays(const QString &request) const override;
+    QWidget *firstControl() const override;
 
     void BuildChapterTree(const TUserTestsClassCountArr &rows);
     void OpenChapter(QTreeWidgetItem *item);

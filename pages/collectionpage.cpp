@@ -2,6 +2,7 @@
 
 #include "busyindicator.h"
 #include "cardrules.h"
+#include "clickable.h"
 #include "fonts.h"
 #include "requestport.h"
 #include "tmainstate.h"
@@ -39,6 +40,7 @@ TCollectionPage::TCollectionPage(const TCollectionTraits &traits, const TPageCon
         button->setGeometry(x, 18, 136, 30);
         button->setCursor(Qt::PointingHandCursor);
         StyleActionButton(button);
+        MakeKeyButton(button);
     }
 }
 
@@ -50,6 +52,13 @@ QPushButton *TCollectionPage::removeAllButton() const
 QPushButton *TCollectionPage::practiseButton() const
 {
     return m_bar->findChild<QPushButton *>(QLatin1String(m_traits.practiseButton));
+}
+
+QWidget *TCollectionPage::firstControl() const
+{
+    if (QWidget *card = m_cards->firstControl(); card && card->isVisibleTo(this))
+        return card;
+    return TPage::firstControl();
 }
 
 TUserInfoArr &TCollectionPage::list() const
@@ -90,6 +99,12 @@ void TCollectionPage::showList()
     m_cards->rebuild(entries, entries.*m_traits.ids);
     if (!entries.testsid.isEmpty())
         m_bar->show();
+    // Tab goes through the cards before the bar below them (the cards are
+    // made after it).
+    if (QWidget *last = m_cards->lastControl()) {
+        QWidget::setTabOrder(last, removeAllButton());
+        QWidget::setTabOrder(removeAllButton(), practiseButton());
+    }
 }
 
 void TCollectionPage::layoutPage(int w, int h)

@@ -1,5 +1,6 @@
 #include "guidepage.h"
 
+#include "clickable.h"
 #include "fonts.h"
 #include "guidetree.h"
 #include "requestport.h"
@@ -26,6 +27,7 @@ TGuidePage::TGuidePage(const TPageContext &context, TChromium *browser, QWidget 
         else
             item->setExpanded(!item->isExpanded());
     });
+    ActivateItemsByKey(tv_kszn, QStringLiteral("考试指南"));
     // The guide articles take the page's right part, beside the guide tree.
     chrmfmx_Help->setParent(this);
     chrmfmx_Help->show();

@@ -1,6 +1,7 @@
 #include "homepage.h"
 
 #include "busyindicator.h"
+#include "clickable.h"
 #include "onlinecount.h"
 #include "requestport.h"
 #include "timage.h"
@@ -41,6 +42,7 @@ THomePage::THomePage(const TPageContext &context, QWidget *parent)
     Image_kscy->resize(191, 73);
     Image_kscy->setCursor(Qt::PointingHandCursor);
     connect(Image_kscy, &TImage::clicked, this, &THomePage::Image_kscyClick);
+    MakeClickable(Image_kscy, QAccessible::PushButton, [this] { Image_kscyClick(); }, QStringLiteral("开始练习"));
 }
 
 void THomePage::enter()

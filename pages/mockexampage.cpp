@@ -4,6 +4,7 @@
 
 #include "mockexampage.h"
 
+#include "clickable.h"
 #include "elidedtext.h"
 #include "fonts.h"
 #include "mockexamrules.h"
@@ -48,6 +49,7 @@ QScrollArea *makeBox(QWidget *parent, const char *name)
     box->setObjectName(QLatin1String(name));
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setFocusPolicy(Qt::NoFocus); // its boxes and edits take the focus, and it scrolls to them
     auto *content = new QWidget;
     content->setObjectName(QLatin1String(name) + QStringLiteral("_content"));
     box->setWidget(content);
@@ -151,6 +153,7 @@ TMockExamPage::TMockExamPage(const TPageContext &context, QWidget *parent)
     Button1->setStyleSheet(QStringLiteral("#Button1 { background: #328BE5; color: white; border: none;"
                                           " border-radius: 4px; font-size: 15px; }"));
     connect(Button1, &QPushButton::clicked, this, &TMockExamPage::Button1Click);
+    MakeKeyButton(Button1);
     m_editKeys = new EditKeys(this);
 }
 
@@ -219,6 +222,32 @@ void TMockExamPage::BuildMockExamSetup()
     const qint32 types = showTypeRows(windowWidth);
     if (chapters > 0 && types > 0)
         lyt_mnkc->show();
+    followShownOrder();
+}
+
+// Tab goes as the page reads: 全选, the chapter boxes, each type's number
+// and score, 开始考试 (the boxes and edits are made after the button).
+void TMockExamPage::followShownOrder()
+{
+    QWidget *previous = checkAll;
+    const auto next = [&previous](QWidget *w) {
+        if (!w || w->isHidden())
+            return;
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    };
+    for (QCheckBox *box : std::as_const(chk_mnkc_TestClass))
+        next(box);
+    for (qsizetype i = 0; i < edtNumber.size(); ++i) {
+        next(edtNumber[i]);
+        next(edtScore[i]);
+    }
+    next(Button1);
+}
+
+QWidget *TMockExamPage::firstControl() const
+{
+    return checkAll->isVisibleTo(this) ? checkAll : TPage::firstControl();
 }
 
 // One check box per chapter (tree level "2"), five to a row.
@@ -321,6 +350,8 @@ qint32 TMockExamPage::showTypeRows(double windowWidth)
         lblProblem[i]->move(number->x() + number->width(), number->y() + 7);
         QLineEdit *score = edtScore[i];
         score->setObjectName(QStringLiteral("edtScore") + id);
+        number->setAccessibleName(types.caption.value(i) + QStringLiteral("题数"));
+        score->setAccessibleName(types.caption.value(i) + QStringLiteral("每题分数"));
         score->setText(types.score.value(i));
         score->move(lblProblem[i]->x() + lblProblem[i]->width(), lblProblem[i]->y() - 7);
         lblScore[i]->adjustSize();

@@ -19,6 +19,7 @@ public:
     TMockExamPage(const TPageContext &context, QWidget *parent);
 
     void enter() override;
+    QWidget *firstControl() const override;
     void layoutPage(int width, int height) override;
     void forgetSubject() override;
 
@@ -36,6 +37,7 @@ protected:
     void showUnreachable() override;
 
 private:
+    void followShownOrder();
     // The chapter boxes and type rows shown; the number of each.
     qint32 showChapterBoxes(double windowWidth);
     qint32 showTypeRows(double windowWidth);

@@ -2,6 +2,7 @@
 
 #include "busyindicator.h"
 #include "cardrules.h"
+#include "clickable.h"
 #include "fonts.h"
 #include "popup.h"
 #include "requestport.h"
@@ -29,6 +30,7 @@ TNoteEditor::TNoteEditor(TMainState &state, TRequestPort &requests, TBusyIndicat
     mmo_UpdateNote->document()->setDocumentMargin(12);
     mmo_UpdateNote->setProperty("StyleName", QString());
     mmo_UpdateNote->setProperty("Tag", 0);
+    mmo_UpdateNote->setAccessibleName(QStringLiteral("笔记"));
     auto *rule = new QFrame(tab);
     rule->setGeometry(0, 273, width, 1);
     rule->setFrameShape(QFrame::HLine);
@@ -43,6 +45,8 @@ TNoteEditor::TNoteEditor(TMainState &state, TRequestPort &requests, TBusyIndicat
     btn_Update_close->setGeometry(377, 285, 88, 30);
     for (QPushButton *button : {btn_Update_ok, btn_Update_close})
         button->setCursor(Qt::PointingHandCursor);
+    MakeKeyButton(btn_Update_ok);
+    MakeKeyButton(btn_Update_close);
     StyleActionButton(btn_Update_ok);
     StyleSecondaryButton(btn_Update_close);
     connect(btn_Update_ok, &QPushButton::clicked, this, &TNoteEditor::btn_Update_okClick);

@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include "accessibility.h"
 #include "unreachablenotice.h"
 
 #include <QApplication>
@@ -77,11 +78,26 @@ QLabel *TPage::addEmptyLabel(const QString &text)
     m_emptyLabel->setStyleSheet(QStringLiteral("color: #A9A9A9;"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->hide();
+    AnnounceWhenShown(m_emptyLabel);
     // 重试 runs the page's request again: the search its search, the other
     // pages their entry.
     m_notice = new TUnreachableNotice(navName(), this);
     connect(m_notice, &TUnreachableNotice::retryClicked, this, [this] { retryAfterUnreachable(); });
     return m_emptyLabel;
+}
+
+QWidget *TPage::firstControl() const
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this))
+            return w;
+    return nullptr;
+}
+
+void TPage::focusFirstControl()
+{
+    if (QWidget *control = firstControl(); control && control->isVisible())
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 void TPage::makeCurrent()

@@ -66,6 +66,11 @@ public:
     // must not read as "no data"), otherwise the page's display step runs.
     void requestEnded(const QString &request, bool completed, RequestOutput &output);
 
+    // The control that takes the focus when the page has been opened: the
+    // first one that takes Tab, unless a page knows where the user goes on.
+    virtual QWidget *firstControl() const;
+    void focusFirstControl();
+
     // Makes this page the current one of its page control.
     void makeCurrent();
     bool isCurrent() const;

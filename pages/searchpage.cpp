@@ -5,12 +5,14 @@
 
 #include "busyindicator.h"
 #include "cardrules.h"
+#include "clickable.h"
 #include "fonts.h"
 #include "requestport.h"
 #include "tmainstate.h"
 #include "webshell.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -61,11 +63,11 @@ protected:
     }
 };
 
-// Reports the keyword edit's focus changes.
+// Reports the keyword edit's focus changes, the reason with the focus in.
 class FocusWatch : public QObject
 {
 public:
-    FocusWatch(QObject *parent, std::function<void()> in, std::function<void()> out)
+    FocusWatch(QObject *parent, std::function<void(Qt::FocusReason)> in, std::function<void()> out)
         : QObject(parent), m_in(std::move(in)), m_out(std::move(out))
     {
     }
@@ -74,14 +76,15 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn)
-            m_in();
+            m_in(static_cast<QFocusEvent *>(event)->reason());
         else if (event->type() == QEvent::FocusOut)
             m_out();
         return false;
     }
 
 private:
-    std::function<void()> m_in, m_out;
+    std::function<void(Qt::FocusReason)> m_in;
+    std::function<void()> m_out;
 };
 
 } // namespace
@@ -123,12 +126,16 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
     connect(Button9, &QPushButton::clicked, this, &TSearchPage::Button9Click);
     Edit1->installEventFilter(new FocusWatch(
         Edit1,
-        [this] {
+        [this](Qt::FocusReason reason) {
             // Reached by the tab key while the placeholder covers the edit.
-            if (Button9->width() > kGlyphWidth)
-                Button9Click();
-            else if (Edit1->text() == PlaceholderText())
+            // Given the focus as the page opens, it stays covered until the
+            // user types.
+            if (Button9->width() > kGlyphWidth) {
+                if (reason != Qt::OtherFocusReason)
+                    Button9Click();
+            } else if (Edit1->text() == PlaceholderText()) {
                 Edit1->selectAll();
+            }
         },
         [this] { Edit1Exit(); }));
 
@@ -140,11 +147,14 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
     Button8->setGeometry(674, 24, 136, 30);
     // The two buttons leave the focus in the edit, so that a click on
     // "查找试题" with an empty edit finds it empty and not yet left.
+    // They take the focus by Tab only.
     for (QPushButton *button : {Button10, Button8}) {
         StyleActionButton(button);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
+        MakeKeyButton(button);
     }
+    Edit1->setAccessibleName(QStringLiteral("查找关键字"));
     connect(Button10, &QPushButton::clicked, this, &TSearchPage::Button10Click);
     connect(Button8, &QPushButton::clicked, this, &TSearchPage::Button8Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TSearchPage::Button10Click);
@@ -158,6 +168,12 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
 void TSearchPage::enter()
 {
     makeCurrent();
+}
+
+// The user comes to type a keyword.
+QWidget *TSearchPage::firstControl() const
+{
+    return Edit1;
 }
 
 void TSearchPage::prepareRequest(RequestInput &input) const

@@ -17,6 +17,7 @@ public:
     TSearchPage(const TPageContext &context, QWidget *parent);
 
     void enter() override;
+    QWidget *firstControl() const override;
     void layoutPage(int width, int height) override;
     void forgetSubject() override;
     void prepareRequest(RequestInput &input) const override;

@@ -2,6 +2,7 @@
 
 #include "appinfo.h"
 #include "apptree.h"
+#include "clickable.h"
 #include "elidedtext.h"
 #include "eventpump.h"
 #include "inifile.h"
@@ -38,6 +39,7 @@ TSubjectChooser::TSubjectChooser(TMainState &state, TRequestPort &requests, TWeb
         else
             ToggleTreeItem(item);
     });
+    ActivateItemsByKey(TreeView_app, QStringLiteral("科目"));
     popup.addFocusTarget(TreeView_app);
 }
 

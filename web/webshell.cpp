@@ -56,6 +56,11 @@ const char kReportPainted[] =
     "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
     "    document.title = 'loading-painted'; }); });";
 
+// The first field of a form that the user can type into.
+const char kFocusFirstField[] =
+    "(function () { var f = document.querySelector('input:not([type=hidden]):not([disabled])');"
+    "  if (f) f.focus(); })();";
+
 } // namespace
 
 // The loading page is left to load and paint before the real page is asked
@@ -121,6 +126,7 @@ void TWebShell::LaunchPracticeByAddress(const QString &testclassid, const QStrin
     SelectStackPage(m_practicePage);
     m_state.practiceLaunched(action);
     m_busy.show();
+    chrmfmx_Test->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the practice
     ShowLoadingPage(chrmfmx_Test);
     chrmfmx_Test->loadAddress(MakePracticeUrl(QString::number(m_state.TestAppId), testclassid, action, testids,
                                               QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("all")));
@@ -132,6 +138,7 @@ void TWebShell::LaunchPracticeByTransferPage(const QString &testclassid, const Q
 {
     m_lastLaunch = [=, this] { LaunchPracticeByTransferPage(testclassid, scores, testtypeids, testnums); };
     SelectStackPage(m_practicePage);
+    chrmfmx_Test->setFocus(Qt::OtherFocusReason);
     chrmfmx_Test->loadAddress(QStringLiteral("about:blank"));
     chrmfmx_Test->loadDocument(MakeTransferPage(QString::number(m_state.TestAppId), testclassid,
                                                 QStringLiteral("practice"), QStringLiteral("-1"), scores,
@@ -188,6 +195,11 @@ void TWebShell::chrmfmx_grzxLoadEnd(TChromium *sender)
     sender->runScript(FillUserNameScript(info.userName));
     sender->runScript(FillPassWordScript(info.passWord));
     sender->runScript(FillRememberScript(info.isRemembe));
+    // The user types the name next: the page's first field and the view
+    // take the focus.
+    sender->runScript(QLatin1String(kFocusFirstField));
+    if (sender->isVisible())
+        sender->setFocus(Qt::OtherFocusReason);
 }
 
 void TWebShell::chrmfmx_grzxJsdialog(TChromium *, const QString &message)
