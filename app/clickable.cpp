@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTreeWidget>
@@ -48,13 +49,56 @@ protected:
     }
 };
 
+// Whether the user's last input was a key (rather than the pointer): the
+// focus frame shows for the keyboard user only, so that a click (which may
+// put the focus on a page's first control) looks as it always did.
+class InputModality : public QObject
+{
+public:
+    static bool keyboardLast()
+    {
+        static auto *modality = [] {
+            auto *m = new InputModality(qApp);
+            qApp->installEventFilter(m);
+            return m;
+        }();
+        return modality->m_keyboard;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            m_keyboard = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            m_keyboard = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    bool m_keyboard = false;
+};
+
 // Keys and focus of every clickable control: one filter, the actions by control.
 class Clickables : public QObject
 {
 public:
     static Clickables &instance()
     {
-        static auto *clickables = new Clickables(qApp);
+        static auto *clickables = [] {
+            InputModality::keyboardLast(); // watching the input from now on
+            return new Clickables(qApp);
+        }();
         return *clickables;
     }
 
@@ -83,6 +127,8 @@ protected:
         auto *widget = static_cast<QWidget *>(watched);
         switch (event->type()) {
         case QEvent::KeyPress:
+            if (!m_frame || m_frame->parentWidget() != widget || m_frame->isHidden())
+                frame()->follow(widget); // a key on a control the pointer focused
             if (!IsActivationKey(event))
                 return false;
             press(widget);
@@ -90,9 +136,14 @@ protected:
         case QEvent::KeyRelease:
             // Space's release is the button's own click: already acted.
             return IsActivationKey(event);
-        case QEvent::FocusIn:
-            frame()->follow(widget);
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (InputModality::keyboardLast() || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                frame()->follow(widget);
+            else if (m_frame)
+                m_frame->hide();
             return false;
+        }
         case QEvent::FocusOut:
             if (m_frame && m_frame->parentWidget() == widget)
                 m_frame->hide();

@@ -9,6 +9,39 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+namespace {
+
+// While the menu shows: a press anywhere outside it (a web page, a button,
+// another window) or Escape closes it, as a drop-down menu does.  The ☰
+// button's own press is left to the button, which opens the menu.
+class OutsideClose : public QObject
+{
+public:
+    explicit OutsideClose(TMoreMenu *menu) : QObject(menu), m_menu(menu) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_menu->isVisible() || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::MouseButtonPress && !m_menu->isAncestorOf(widget) && widget != m_menu &&
+            widget->objectName() != QLatin1String("Image_More")) {
+            m_menu->hide();
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_menu->isAncestorOf(widget)) {
+            m_menu->hide();
+            return true; // the Escape was the menu's
+        }
+        return false;
+    }
+
+private:
+    TMoreMenu *m_menu;
+};
+
+} // namespace
+
 TMoreMenu::TMoreMenu(QWidget *strip) : QWidget(strip)
 {
     setObjectName(QStringLiteral("ColorBox5"));
@@ -42,6 +75,19 @@ TMoreMenu::TMoreMenu(QWidget *strip) : QWidget(strip)
         });
     SetAccessibleContainer(ListBox_menu, QAccessible::PopupMenu);
     ListBox_menu->setAccessibleName(QStringLiteral("更多"));
+    m_outsideClose = new OutsideClose(this);
+}
+
+void TMoreMenu::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    qApp->installEventFilter(m_outsideClose);
+}
+
+void TMoreMenu::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(m_outsideClose);
+    QWidget::hideEvent(event);
 }
 
 void TMoreMenu::focusFirstItem()

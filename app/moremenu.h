@@ -33,6 +33,8 @@ Q_SIGNALS:
     void aboutClicked();         // 关于软件
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -46,5 +48,6 @@ private:
     QLabel *ListBoxItem1;
     QLabel *ListBoxItem2;
     QLabel *ListBoxItem3;
+    QObject *m_outsideClose; // closes the menu on a press outside it or Escape
     QPointer<QWidget> m_opener; // had the focus before the keyboard opened the menu
 };

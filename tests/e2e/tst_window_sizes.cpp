@@ -207,6 +207,21 @@ void TestWindowSizes::moreMenuClosesWhenTheWindowChanges()
     QVERIFY(menu->isVisible());
     m_main->move(m_main->pos() + QPoint(5, 5));
     QTRY_VERIFY(!menu->isVisible());
+    // Opened with the pointer, it closes on Escape and on a press elsewhere
+    // (a button of the page that takes the press itself).
+    QTest::mouseClick(more, Qt::LeftButton);
+    QVERIFY(menu->isVisible());
+    QTest::keyClick(m_main.get(), Qt::Key_Escape);
+    QVERIFY(!menu->isVisible());
+    QTest::mouseClick(more, Qt::LeftButton);
+    QVERIFY(menu->isVisible());
+    visit(QStringLiteral("wdbj"));
+    QTest::mouseClick(more, Qt::LeftButton);
+    auto *remove = m_main->findChild<QAbstractButton *>(QStringLiteral("Button_UserNote0"));
+    QVERIFY(remove && remove->isVisible());
+    QTest::mousePress(remove, Qt::LeftButton, {}, remove->rect().center());
+    QVERIFY(!menu->isVisible());
+    QTest::mouseRelease(remove, Qt::LeftButton, {}, QPoint(-5, -5)); // released off it: no deletion
 }
 
 QTEST_MAIN(TestWindowSizes)

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void guideTreeShowsArticleOnEnter();
     void mockExamChapterBoxTogglesWithSpace();
     void titleBarKeys();
+    void focusFrameForTheKeyboardOnly();
     void everyControlNamedWithRoleAndAction_data();
     void everyControlNamedWithRoleAndAction();
 
@@ -336,6 +337,24 @@ void TestKeyboardGui::titleBarKeys()
 
 // Each page's controls that take the focus or act on a click, as a screen
 // reader sees them: a name, a role that says what they are, an action.
+// A page opened with the pointer puts the focus on its first control
+// without a frame, so the window looks as it did for a mouse user; the
+// keyboard user sees the frame, on Tab or on the next key.
+void TestKeyboardGui::focusFrameForTheKeyboardOnly()
+{
+    auto frameShown = [this] {
+        QWidget *frame = focus() ? focus()->findChild<QWidget *>("FocusFrame") : nullptr;
+        return frame && frame->isVisible();
+    };
+    openPage(Qt::Key_2, QStringLiteral("tbtm_zjlx"));
+    TImage *home = m_window->navIcon(QStringLiteral("home"));
+    QTest::mouseClick(home, Qt::LeftButton, {}, home->rect().center());
+    QTRY_COMPARE(focusName(), QStringLiteral("Image_kscy"));
+    QVERIFY(!frameShown());
+    key(Qt::Key_Shift); // any key: the keyboard user now sees where the focus is
+    QTRY_VERIFY(frameShown());
+}
+
 void TestKeyboardGui::everyControlNamedWithRoleAndAction_data()
 {
     QTest::addColumn<int>("shortcut");
