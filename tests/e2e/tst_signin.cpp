@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 #include <QRegularExpression>
@@ -33,6 +34,8 @@
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+
+#include <unistd.h>
 
 
 class TestSignIn : public QObject
@@ -595,8 +598,15 @@ void TestSignIn::chapterPageAfterAnotherUserAndSubject()
 // click on 个人中心 brings the sign-in page.
 void TestSignIn::personalCentreRecoversWhenSiteComesBack()
 {
-    const int port = UnusedLoopbackPort();
+    // The port stays reserved while the site is down: services of tests run
+    // alongside take their ports from the system and could be given it.
+    int port = 0;
+    const int reserved = ReserveLoopbackPort(port);
     SetWebBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    const auto restore = qScopeGuard([&] {
+        ::close(reserved);
+        SetWebBaseUrl(m_service->webBase());
+    });
     startClient();
     QTRY_VERIFY_WITH_TIMEOUT(m_main->web()->chrmfmx_grzx->lastLoadFailed(), 20000);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
@@ -605,14 +615,14 @@ void TestSignIn::personalCentreRecoversWhenSiteComesBack()
     QCOMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('reload-button').innerText")).toString(),
              QStringLiteral("重新加载"));
 
+    ::close(reserved);
     ServiceProcess site({QStringLiteral("--web-port"), QString::number(port)});
     QVERIFY(site.isRunning());
     clickNav("grzx");
-    waitForSignInPage();
+    QVERIFY2(WaitForSignInPage(*m_main), qPrintable(m_main->web()->chrmfmx_grzx->mainFrameUrl().toString()));
     submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
     QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
-    SetWebBaseUrl(m_service->webBase());
 }
 
 void TestSignIn::mockExamSetup()

@@ -110,6 +110,19 @@ int ListenOnLoopback(int &port)
     return fd;
 }
 
+int ReserveLoopbackPort(int &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 int UnusedLoopbackPort()
 {
     QTcpServer probe;

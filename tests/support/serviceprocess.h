@@ -48,6 +48,11 @@ private:
 // A loopback port on which nothing listens.
 int UnusedLoopbackPort();
 
+// A loopback port kept free for the test: bound, not listening (a connection
+// is refused), so that no other process is given it meanwhile; the
+// descriptor, to be closed just before the test's own server takes the port.
+int ReserveLoopbackPort(int &port);
+
 // A plain listening socket on a free loopback port, for a test's own peer
 // that plays a server byte by byte; the descriptor, and the port in `port`.
 int ListenOnLoopback(int &port);
