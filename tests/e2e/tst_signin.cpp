@@ -601,10 +601,15 @@ void TestSignIn::personalCentreRecoversWhenSiteComesBack()
     // The port stays reserved while the site is down: services of tests run
     // alongside take their ports from the system and could be given it.
     int port = 0;
-    const int reserved = ReserveLoopbackPort(port);
+    int reserved = ReserveLoopbackPort(port);
+    const auto release = [&reserved] {
+        if (reserved >= 0)
+            ::close(reserved);
+        reserved = -1; // closed once: the number is soon another descriptor's
+    };
     SetWebBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
     const auto restore = qScopeGuard([&] {
-        ::close(reserved);
+        release();
         SetWebBaseUrl(m_service->webBase());
     });
     startClient();
@@ -615,7 +620,7 @@ void TestSignIn::personalCentreRecoversWhenSiteComesBack()
     QCOMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('reload-button').innerText")).toString(),
              QStringLiteral("重新加载"));
 
-    ::close(reserved);
+    release();
     ServiceProcess site({QStringLiteral("--web-port"), QString::number(port)});
     QVERIFY(site.isRunning());
     clickNav("grzx");
