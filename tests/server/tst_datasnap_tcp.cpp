@@ -476,7 +476,8 @@ void TestDataSnapTcp::faultsOverTcp()
     QVERIFY2(result.contains(outcome), qPrintable(result));
     // However much the server sends, the call holds a few MiB at most.
     const qint64 growth = PeakMemoryKiB() - before;
-    QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("%1 KiB more at the peak").arg(growth)));
+    if (kResidentMemoryMeasurable)
+        QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("%1 KiB more at the peak").arg(growth)));
     module->ConnectAppServer();
     QVERIFY(module->ServerProxy()->GetUserNote(10218, 1234));
 }

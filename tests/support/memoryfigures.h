@@ -5,6 +5,14 @@
 
 #include <QtGlobal>
 
+// Whether resident memory says what the code holds: AddressSanitizer keeps
+// freed blocks in quarantine (up to 256 MiB), so there it does not.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryMeasurable = false;
+#else
+constexpr bool kResidentMemoryMeasurable = true;
+#endif
+
 // The resident memory now, after the peak is reset to it (KiB).
 qint64 ResetPeakMemoryKiB();
 // The peak resident memory since the last reset (KiB).
