@@ -33,11 +33,11 @@ QString SpokenName(const QWidget *widget)
     return widget->toolTip();
 }
 
-// A picture, label or panel that acts on a click (see clickable.h).
-class ClickableAccessible : public QAccessibleWidget
+// A widget whose name is its spoken name (SpokenName).
+class NamedAccessible : public QAccessibleWidget
 {
 public:
-    explicit ClickableAccessible(QWidget *widget) : QAccessibleWidget(widget, ClickableRole(widget)) {}
+    using QAccessibleWidget::QAccessibleWidget;
 
     QString text(QAccessible::Text t) const override
     {
@@ -45,6 +45,14 @@ public:
             return SpokenName(widget());
         return QAccessibleWidget::text(t);
     }
+};
+
+// A picture, label or panel that acts on a click (see clickable.h).
+class ClickableAccessible : public NamedAccessible
+{
+public:
+    explicit ClickableAccessible(QWidget *widget) : NamedAccessible(widget, ClickableRole(widget)) {}
+
     QStringList actionNames() const override
     {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
@@ -65,17 +73,10 @@ public:
 };
 
 // A status that is announced when it shows: an alert with its text.
-class StatusAccessible : public QAccessibleWidget
+class StatusAccessible : public NamedAccessible
 {
 public:
-    explicit StatusAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::AlertMessage) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return SpokenName(widget());
-        return QAccessibleWidget::text(t);
-    }
+    explicit StatusAccessible(QWidget *widget) : NamedAccessible(widget, QAccessible::AlertMessage) {}
 };
 
 QAccessibleInterface *ClientFactory(const QString &, QObject *object)

@@ -51,9 +51,15 @@ public:
         label->ensurePolished();
         const QString full = label->property(kFullText).toString();
         const QString shown = ElideToFit(full, label->font(), label->contentsRect().size(), label->wordWrap());
-        label->setText(shown);
-        label->setToolTip(shown == full ? QString() : full);
-        label->setAccessibleName(full);
+        // Set only what changed: a resize re-elides every card of a long
+        // list, and each setter repaints or tells a screen reader.
+        if (label->text() != shown)
+            label->setText(shown);
+        const QString tip = shown == full ? QString() : full;
+        if (label->toolTip() != tip)
+            label->setToolTip(tip);
+        if (label->accessibleName() != full)
+            label->setAccessibleName(full);
     }
 
 protected:
