@@ -103,11 +103,10 @@ void TForm_windows_main::startOnce()
 
 void TForm_windows_main::FormShow()
 {
-    m_requests->ensureModule()->ConnectAppServer();
-    ThreadAppFlg = false;
-    GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
-    if (!AppListArr.appid.isEmpty())
-        m_chooser->BuildAppTree();
+    // The subject list is needed once a user has signed in: it is built
+    // while the personal centre's loading page paints (the call runs inside
+    // that wait), so the sign-in page is not asked for later because of it.
+    QMetaObject::invokeMethod(this, &TForm_windows_main::LoadSubjectList, Qt::QueuedConnection);
     m_busy->hide();
     m_busy->setWaitHint();
     isDown = false;
@@ -121,6 +120,9 @@ void TForm_windows_main::FormShow()
     OldNavName = QStringLiteral("home");
     reset(); // no chapter built yet
     Layout_homeClick(navIcon(QStringLiteral("grzx")));
+    // The sign-in page is on its way; nothing needs the server before the
+    // user has signed in on it.
+    m_requests->ensureModule()->ConnectAppServer();
     Label_title->setText(AppConfig::ProductName);
     ShowStatusLine(QStringLiteral("0"));
     m_about->showVersionInfo();
@@ -132,6 +134,16 @@ void TForm_windows_main::FormShow()
         SettingsNotSaved();
     }
     isFirst = true;
+}
+
+void TForm_windows_main::LoadSubjectList()
+{
+    if (!AppListArr.appid.isEmpty() || isClose)
+        return; // built already (the subject chooser asked for it first)
+    ThreadAppFlg = false;
+    GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
+    if (!AppListArr.appid.isEmpty())
+        m_chooser->BuildAppTree();
 }
 
 void TForm_windows_main::SettingsNotSaved()

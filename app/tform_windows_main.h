@@ -51,6 +51,8 @@ public:
 
     // --- the frame ------------------------------------------------------------
     void FormShow();
+    // The subject list and its tree for the subject chooser.
+    void LoadSubjectList();
     // Runs the start sequence (FormShow) once: at the first show, or before
     // it where the window is shown only once the sequence has ended.
     void startOnce();

@@ -6,6 +6,7 @@
 //
 //   build/release/bench/bench_apptree [rounds]
 
+#include "benchsupport.h"
 #include "catalogue.h"
 #include "subjectchooser.h"
 #include "data_structure.h"
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bench::LoadReport load;
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     auto object = ExpectObject<TAppListObject>(JsonToObject(EmbeddedAppListText()));
     const TAppListArr list = AppListObjectToArr(object.get());

@@ -8,6 +8,7 @@
 //
 //   build/dev/bench/bench_chapters [repetitions]
 
+#include "benchsupport.h"
 #include "benchdata.h"
 #include "chapterpage.h"
 #include "chapterrules.h"
@@ -146,6 +147,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bench::LoadReport load;
     const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     ServiceProcess service;
     auto module = std::make_shared<TClientModule1>();

@@ -4,6 +4,7 @@
 // personal centre ("grzx ...").  With --keep every browser keeps its last
 // page (the reference).  Run by bench_memory, not by hand.
 
+#include "benchsupport.h"
 #include "busyindicator.h"
 #include "clientsession.h"
 #include "serviceprocess.h"
@@ -79,12 +80,12 @@ void measureTree(qint64 &pss, int &renderers)
 bool visit(TForm_windows_main &main, const char *name)
 {
     const auto idle = [&] { return !main.busyIndicator()->isShown(); };
-    if (!QTest::qWaitFor(idle, 20000))
+    if (!bench::WaitUntil(idle, 20000))
         return false;
     main.Layout_homeClick(main.navIcon(QLatin1String(name)));
-    if (!QTest::qWaitFor(idle, 20000))
+    if (!bench::WaitUntil(idle, 20000))
         return false;
-    QTest::qWait(300); // the page's own scripts and pictures
+    bench::RunEventsFor(300); // the page's own scripts and pictures
     return true;
 }
 
@@ -111,16 +112,16 @@ int runClient(bool keep)
         std::fprintf(stderr, "bench: no sign-in\n");
         return 1;
     }
-    if (!QTest::qWaitFor([&] { return main->TestAppId > 0 && main->findChild<QStackedWidget *>(QStringLiteral("tbc_Client"))->currentWidget()->objectName() == QLatin1String("tbtm_home"); }, 20000))
+    if (!bench::WaitUntil([&] { return main->TestAppId > 0 && main->findChild<QStackedWidget *>(QStringLiteral("tbc_Client"))->currentWidget()->objectName() == QLatin1String("tbtm_home"); }, 20000))
         return 1;
     for (const char *name : {"zjlx", "mnkc", "sjlx", "kszn", "wdbj", "wdsc", "ctcz", "tjfx", "stcz", "grzx", "home"})
         if (!visit(*main, name))
             return 1;
     // The browsers of pages that load anew at each visit rest once left.
     TWebShell *web = main->web();
-    if (!keep && !QTest::qWaitFor([&] { return web->chrmfmx_Test->isResting() && web->chrmfmx_tjfx->isResting() && web->chrmfmx_grzx->isResting(); }, 10000))
+    if (!keep && !bench::WaitUntil([&] { return web->chrmfmx_Test->isResting() && web->chrmfmx_tjfx->isResting() && web->chrmfmx_grzx->isResting(); }, 10000))
         return 1;
-    QTest::qWait(300);
+    bench::RunEventsFor(300);
     report("home");
     if (!visit(*main, "grzx"))
         return 1;

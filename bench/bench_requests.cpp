@@ -4,6 +4,7 @@
 //
 //   build/release/bench/bench_requests [rounds]
 
+#include "benchsupport.h"
 #include "benchdata.h"
 #include "data_structure.h"
 #include "serviceprocess.h"
@@ -100,6 +101,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bench::LoadReport load;
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
 
     ServiceProcess service;

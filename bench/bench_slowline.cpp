@@ -7,6 +7,7 @@
 //
 //   build/dev/bench/bench_slowline [rounds]
 
+#include "benchsupport.h"
 #include "memoryfigures.h"
 #include "requestrunner.h"
 #include "serviceprocess.h"
@@ -91,6 +92,7 @@ void endlessRound(ServiceProcess &service, const char *label, const char *fault)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bench::LoadReport load;
     const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 2;
     ServiceProcess service;
     if (!service.isRunning())

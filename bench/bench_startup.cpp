@@ -6,6 +6,7 @@
 //
 //   build/dev/bench/bench_startup [runs]
 
+#include "benchsupport.h"
 #include "serviceprocess.h"
 #include "tchromium.h"
 #include "tclientmodule1.h"
@@ -63,7 +64,8 @@ int runChild(QApplication &app, const QString &kind, int appPort, const QString 
     return code;
 }
 
-double runOnce(const QString &kind, const ServiceProcess &service)
+// The time to the sign-in page, or none when the child never got there.
+std::optional<double> runOnce(const QString &kind, const ServiceProcess &service)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -71,12 +73,16 @@ double runOnce(const QString &kind, const ServiceProcess &service)
     t.start();
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), kind, QString::number(service.appPort()), service.webBase()});
-    while (child.waitForReadyRead(60000))
-        if (child.readAllStandardOutput().contains("loaded"))
-            break;
+    bool loaded = false;
+    while (!loaded && child.waitForReadyRead(60000))
+        loaded = child.readAllStandardOutput().contains("loaded");
     const double ms = t.nsecsElapsed() / 1e6;
     child.kill();
     child.waitForFinished();
+    if (!loaded) {
+        std::fprintf(stderr, "bench: a %s run did not reach the sign-in page\n", qPrintable(kind));
+        return std::nullopt;
+    }
     return ms;
 }
 
@@ -92,19 +98,20 @@ int main(int argc, char *argv[])
         return runChild(app, args.value(2), args.value(3).toInt(), args.value(4));
 
     const int runs = args.size() > 1 ? std::max(1, args.value(1).toInt()) : 5;
+    const bench::LoadReport load;
     ServiceProcess service;
-    std::vector<double> client, bare, ratio;
+    bench::Samples client, bare, ratio;
     runOnce(QStringLiteral("bare"), service); // the engine's files into the disk cache
     for (int i = 0; i < runs; ++i) {
-        bare.push_back(runOnce(QStringLiteral("bare"), service));
-        client.push_back(runOnce(QStringLiteral("client"), service));
-        ratio.push_back(client.back() / bare.back());
+        const std::optional<double> b = runOnce(QStringLiteral("bare"), service);
+        const std::optional<double> c = runOnce(QStringLiteral("client"), service);
+        bare.add(b);
+        client.add(c);
+        ratio.add(b && c ? std::optional<double>(*c / *b) : std::nullopt);
     }
-    for (auto *v : {&client, &bare, &ratio})
-        std::sort(v->begin(), v->end());
     std::printf("start to sign-in page loaded, %d runs each, interleaved:\n", runs);
-    std::printf("  client          median %7.0f ms (min %5.0f, max %5.0f)\n", client[runs / 2], client.front(), client.back());
-    std::printf("  bare view       median %7.0f ms (min %5.0f, max %5.0f)\n", bare[runs / 2], bare.front(), bare.back());
-    std::printf("  ratio (per pair) median %.2fx (min %.2fx, max %.2fx)\n", ratio[runs / 2], ratio.front(), ratio.back());
-    return 0;
+    std::printf("  client    ms %s\n", qPrintable(client.describe(0)));
+    std::printf("  bare view ms %s\n", qPrintable(bare.describe(0)));
+    std::printf("  ratio (per pair) %s\n", qPrintable(ratio.describe()));
+    return ratio.empty() ? 1 : 0;
 }

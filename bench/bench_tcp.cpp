@@ -7,6 +7,7 @@
 //
 //   build/dev/bench/bench_tcp [rounds]
 
+#include "benchsupport.h"
 #include "benchdata.h"
 #include "data_structure.h"
 #include "dswire.h"
@@ -213,6 +214,7 @@ void decode5MB()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const bench::LoadReport load;
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 2000;
     ServiceProcess service;
     if (!service.isRunning()) {

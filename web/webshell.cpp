@@ -56,6 +56,10 @@ const char kReportPainted[] =
     "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
     "    document.title = 'loading-painted'; }); });";
 
+// How long, in 10 ms turns, the loading page may take to load before the
+// real page is asked for anyway.
+constexpr int kLoadingDocumentTurns = 500;
+
 // The first field of a form that the user can type into.
 const char kFocusFirstField[] =
     "(function () { var f = document.querySelector('input:not([type=hidden]):not([disabled])');"
@@ -65,10 +69,16 @@ const char kFocusFirstField[] =
 
 // The loading page is left to load and paint before the real page is asked
 // for: the wait ends when the page reports its first frame, at the latest
-// after the given number of 10 ms turns (a hidden view draws nothing).
+// after the given number of 10 ms turns (a hidden view draws nothing).  The
+// turns count only once the loading page has loaded: a load asked for while
+// it is still on its way could be overtaken by it and lost, leaving the
+// browser on the loading page.  A browser that shows a page is cleared
+// first; a fresh or resting one has nothing to clear, and the extra load
+// would only delay the loading page.
 void TWebShell::ShowLoadingPage(TChromium *browser)
 {
-    browser->loadAddress(QStringLiteral("about:blank"));
+    if (!browser->isResting() && !browser->mainFrameUrl().isEmpty())
+        browser->loadAddress(QStringLiteral("about:blank"));
     if (m_state.Memo_loading_html.isEmpty())
         m_state.Memo_loading_html = LoadingPageHtml();
     if (m_loadingTurns <= 0) {
@@ -76,7 +86,10 @@ void TWebShell::ShowLoadingPage(TChromium *browser)
         return;
     }
     QEventLoop wait;
-    const auto loaded = connect(browser, &QWebEngineView::loadFinished, browser, [browser](bool ok) {
+    bool documentLoaded = false;
+    const auto loaded = connect(browser, &QWebEngineView::loadFinished, browser, [browser, &documentLoaded](bool ok) {
+        if (browser->title() == QLatin1String("loading"))
+            documentLoaded = true; // not the clearing load, nor one cut short by the loading page
         if (ok)
             browser->runScript(QLatin1String(kReportPainted));
     });
@@ -85,9 +98,11 @@ void TWebShell::ShowLoadingPage(TChromium *browser)
             wait.quit();
     });
     QTimer turn; // the window closing ends the wait too
-    int turns = 0;
+    int turns = 0, documentTurns = 0;
     connect(&turn, &QTimer::timeout, &wait, [&] {
-        if (++turns >= m_loadingTurns || m_state.isClose)
+        // A renderer that never loads the page must not hold the caller.
+        const bool givenUp = ++documentTurns >= kLoadingDocumentTurns;
+        if ((documentLoaded && ++turns >= m_loadingTurns) || givenUp || m_state.isClose)
             wait.quit();
     });
     turn.start(10);

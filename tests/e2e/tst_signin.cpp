@@ -439,8 +439,9 @@ void TestSignIn::guidePageAndStatistics()
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("tjfx")));
     QVERIFY(!control("AniIndicator1")->isVisible());
-    // One "about:blank", one statistics address.
-    QCOMPARE(m_main->web()->chrmfmx_tjfx->loadsRequested(), loads + 2);
+    // The statistics address once; the fresh browser had no page to clear
+    // with "about:blank" first.
+    QCOMPARE(m_main->web()->chrmfmx_tjfx->loadsRequested(), loads + 1);
 }
 
 void TestSignIn::chapterPageRefreshesAfterPractice()
