@@ -104,8 +104,7 @@ void TForm_windows_main::startOnce()
 void TForm_windows_main::FormShow()
 {
     // The subject list is needed once a user has signed in: it is built
-    // while the personal centre's loading page paints (the call runs inside
-    // that wait), so the sign-in page is not asked for later because of it.
+    // once the sign-in page has been asked for, while that page loads.
     QMetaObject::invokeMethod(this, &TForm_windows_main::LoadSubjectList, Qt::QueuedConnection);
     m_busy->hide();
     m_busy->setWaitHint();
@@ -472,9 +471,9 @@ void TForm_windows_main::setNoteSaveTiming(const NoteSaveTiming &timing)
     m_noteEditor->setNoteSaveTiming(timing);
 }
 
-void TForm_windows_main::setLoadingPageTurns(int turns)
+void TForm_windows_main::setShowLoadingPage(bool show)
 {
-    m_web->setLoadingPageTurns(turns);
+    m_web->setShowLoadingPage(show);
 }
 
 void TForm_windows_main::setPageLoadLimit(int ms)

@@ -105,7 +105,8 @@ public:
     std::shared_ptr<TClientModule1> clientModule() const;
     void setRequestTiming(const RequestTiming &timing);
     void setNoteSaveTiming(const NoteSaveTiming &timing);
-    void setLoadingPageTurns(int turns);
+    // Off: browsers load without the loading page over them (tests).
+    void setShowLoadingPage(bool show);
     // How long a web page may load before the busy indicator gives the
     // navigation back (30 s; tests shorten it).
     void setPageLoadLimit(int ms);

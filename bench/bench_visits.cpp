@@ -126,7 +126,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench: the client did not start\n");
         return 1;
     }
-    main->setLoadingPageTurns(50); // as a user gets it
     main->activateWindow();
     if (!WaitForSignInPage(*main) || !SubmitSignIn(*main, QStringLiteral("demo"), QStringLiteral("demo123"), false) ||
         !WaitUntil([&] { return main->TestAppId > 0 && currentPage(*main) == QLatin1String("tbtm_home"); }, 20000)) {

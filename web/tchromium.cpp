@@ -1,5 +1,6 @@
 #include "tchromium.h"
 
+#include "loadingcover.h"
 #include "pageevents.h"
 #include "stoppednotice.h"
 
@@ -23,6 +24,15 @@ void ReleaseFreedMemory()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+// A page whose address has changed but that has not finished loading shows
+// from this long after the change, as it comes.
+constexpr int kCoverAfterAddressMs = 1000;
+
+bool IsBlank(const QUrl &url)
+{
+    return url.isEmpty() || url == QUrl(QStringLiteral("about:blank"));
 }
 
 // Three ends of the renderer within a minute make a crash loop: loading
@@ -104,6 +114,8 @@ void TChromium::attachPage(TChromiumPage *page)
         if (m_rest == Rest::Blanking)
             return;
         m_reportedUrl = url;
+        if (m_cover && !IsBlank(url))
+            m_cover->liftAfter(kCoverAfterAddressMs);
         Q_EMIT loadStart(this, url);
     });
     connect(m_page, &QWebEnginePage::loadingChanged, this, &TChromium::pageLoading);
@@ -130,6 +142,9 @@ void TChromium::pageLoading(const QWebEngineLoadingInfo &info)
             }, Qt::QueuedConnection);
         return;
     }
+    // The page the cover waited for is there (or its error page).
+    if (ended && m_cover && !IsBlank(info.url()))
+        m_cover->lift();
     // The first load asked for after the renderer ended has ended: its page
     // (or the error page) shows in place of the notice.
     if (ended && m_stop == Stop::Reloading) {
@@ -178,6 +193,8 @@ void TChromium::setInterceptDialogs(bool intercept)
 
 void TChromium::rest()
 {
+    if (m_cover)
+        m_cover->lift();
     // A page whose renderer ended has no document left to unload: it goes
     // at once (a load on it could end unreported).
     if (m_stop == Stop::Shown && m_rest == Rest::Awake) {
@@ -252,6 +269,19 @@ void TChromium::runScript(const QString &script)
     m_page->runJavaScript(script);
 }
 
+void TChromium::coverWithLoadingPage(const QString &html)
+{
+    if (!m_cover)
+        m_cover = new TLoadingCover(m_profile, this);
+    m_cover->cover(html);
+    m_notice->raise(); // a notice that shows stays above
+}
+
+bool TChromium::isCovered() const
+{
+    return m_cover && m_cover->isCovering();
+}
+
 QUrl TChromium::mainFrameUrl() const
 {
     return m_page->url();
@@ -266,6 +296,8 @@ void TChromium::rendererEnded(QWebEnginePage::RenderProcessTerminationStatus sta
 {
     if (status == QWebEnginePage::NormalTerminationStatus || m_rest != Rest::Awake)
         return; // let go on purpose, or a page going to rest: nothing was lost
+    if (m_cover)
+        m_cover->lift(); // the notice tells what happened instead
     const bool looping = recordRendererEnd();
     m_stop = Stop::Shown;
     const QString reason = StopReason(status);

@@ -19,6 +19,7 @@
 #include <functional>
 
 class QWebEngineLoadingInfo;
+class TLoadingCover;
 class QWebEngineProfile;
 class TStoppedNotice;
 
@@ -72,6 +73,13 @@ public:
     // The page was dropped and nothing was loaded or run since.
     bool isResting() const { return m_rest == Rest::Dropped; }
 
+    // Shows the loading page over this browser until a page other than
+    // "about:blank" has loaded into it or failed to (or, for a page that
+    // loads on slowly, a second after its address changed), the browser
+    // rests or its renderer ends.
+    void coverWithLoadingPage(const QString &html);
+    bool isCovered() const;
+
     // A load of the page shown is under way.
     bool isLoading() const { return m_page && m_page->isLoading(); }
     // Pages loaded so far (tests and the statistics rule count them).
@@ -124,6 +132,7 @@ private:
     QString m_lastAddress; // the last address asked for but about:blank
 
     TStoppedNotice *m_notice;
+    TLoadingCover *m_cover = nullptr;
     Stop m_stop = Stop::None;
     QElapsedTimer m_clock;
     QList<qint64> m_rendererEnds; // m_clock times of the recent ends

@@ -8,7 +8,6 @@
 #include "tmainstate.h"
 #include "weburls.h"
 
-#include <QEventLoop>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,17 +48,6 @@ TWebShell::~TWebShell()
 
 namespace {
 
-// Run on the loading page once it has loaded: two animation frames later
-// the page has been drawn, and its title says so.
-const char kReportPainted[] =
-    "if (document.title === 'loading')"
-    "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
-    "    document.title = 'loading-painted'; }); });";
-
-// How long, in 10 ms turns, the loading page may take to load before the
-// real page is asked for anyway.
-constexpr int kLoadingDocumentTurns = 500;
-
 // The first field of a form that the user can type into.
 const char kFocusFirstField[] =
     "(function () { var f = document.querySelector('input:not([type=hidden]):not([disabled])');"
@@ -67,49 +55,22 @@ const char kFocusFirstField[] =
 
 } // namespace
 
-// The loading page is left to load and paint before the real page is asked
-// for: the wait ends when the page reports its first frame, at the latest
-// after the given number of 10 ms turns (a hidden view draws nothing).  The
-// turns count only once the loading page has loaded: a load asked for while
-// it is still on its way could be overtaken by it and lost, leaving the
-// browser on the loading page.  A browser that shows a page is cleared
-// first; a fresh or resting one has nothing to clear, and the extra load
-// would only delay the loading page.
+// The loading page covers the browser while the caller loads the real page
+// into it: the two load side by side.  A browser that shows a page is
+// cleared first, so that its document unloads before the next one is asked
+// for; a fresh or resting one has nothing to clear.
 void TWebShell::ShowLoadingPage(TChromium *browser)
 {
     if (!browser->isResting() && !browser->mainFrameUrl().isEmpty())
         browser->loadAddress(QStringLiteral("about:blank"));
+    // The page loaded next counts as new, as after any change of page, even
+    // when its address is the last one seen.
+    if (!m_state.isNowUser)
+        m_state.OldURL = QStringLiteral("about:blank");
     if (m_state.Memo_loading_html.isEmpty())
         m_state.Memo_loading_html = LoadingPageHtml();
-    if (m_loadingTurns <= 0) {
-        browser->loadDocument(m_state.Memo_loading_html);
-        return;
-    }
-    QEventLoop wait;
-    bool documentLoaded = false;
-    const auto loaded = connect(browser, &QWebEngineView::loadFinished, browser, [browser, &documentLoaded](bool ok) {
-        if (browser->title() == QLatin1String("loading"))
-            documentLoaded = true; // not the clearing load, nor one cut short by the loading page
-        if (ok)
-            browser->runScript(QLatin1String(kReportPainted));
-    });
-    const auto painted = connect(browser, &QWebEngineView::titleChanged, &wait, [&wait](const QString &title) {
-        if (title == QLatin1String("loading-painted"))
-            wait.quit();
-    });
-    QTimer turn; // the window closing ends the wait too
-    int turns = 0, documentTurns = 0;
-    connect(&turn, &QTimer::timeout, &wait, [&] {
-        // A renderer that never loads the page must not hold the caller.
-        const bool givenUp = ++documentTurns >= kLoadingDocumentTurns;
-        if ((documentLoaded && ++turns >= m_loadingTurns) || givenUp || m_state.isClose)
-            wait.quit();
-    });
-    turn.start(10);
-    browser->loadDocument(m_state.Memo_loading_html);
-    wait.exec();
-    disconnect(loaded);
-    disconnect(painted);
+    if (m_showLoadingPage)
+        browser->coverWithLoadingPage(m_state.Memo_loading_html);
 }
 
 void TWebShell::restBrowsersOutside(const QWidget *shownPage)

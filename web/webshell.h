@@ -34,7 +34,7 @@ public:
     TChromium *chrmfmx_tjfx = nullptr;
     TChromium *chrmfmx_Help = nullptr;
 
-    // The loading page, left to paint before the real page is asked for.
+    // The loading page over a browser while the caller loads its next page.
     void ShowLoadingPage(TChromium *browser);
     // Asks the sign-in page to remind the user to sign in.
     void ShowSignInTip();
@@ -57,8 +57,9 @@ public:
     // Off: every browser keeps its last page (a reference for measuring).
     void setRestingBrowsers(bool rest) { m_restBrowsers = rest; }
 
-    // How long ShowLoadingPage lets the loading page paint (50 x 10 ms).
-    void setLoadingPageTurns(int turns) { m_loadingTurns = turns; }
+    // Off: no loading page covers a browser while it loads (tests that look
+    // at the browsers only).
+    void setShowLoadingPage(bool show) { m_showLoadingPage = show; }
 
 Q_SIGNALS:
     void signedIn(const SignInMarker &marker);
@@ -74,6 +75,6 @@ private:
     TBusyIndicator &m_busy;
     QWidget *m_practicePage;
     QWebEngineProfile *m_profile;
-    int m_loadingTurns = 50;
+    bool m_showLoadingPage = true;
     std::function<void()> m_lastLaunch;
 };

@@ -435,8 +435,14 @@ void TestSignIn::guidePageAndStatistics()
     // The statistics page opened twice in a row is loaded once.
     const int loads = m_main->web()->chrmfmx_tjfx->loadsRequested();
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("tjfx")));
+    // The loading page covers the browser while the page loads, and is
+    // lifted with the busy indicator.
+    TChromium *statistics = m_main->web()->chrmfmx_tjfx;
+    QVERIFY(statistics->isCovered());
+    QVERIFY(control("AniIndicator1")->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(m_main->web()->chrmfmx_tjfx->mainFrameUrl().toString(), StatisticsUrl(19851), 15000);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QTRY_VERIFY(!statistics->isCovered());
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("tjfx")));
     QVERIFY(!control("AniIndicator1")->isVisible());
     // The statistics address once; the fresh browser had no page to clear
@@ -616,6 +622,7 @@ void TestSignIn::personalCentreRecoversWhenSiteComesBack()
     startClient();
     QTRY_VERIFY_WITH_TIMEOUT(m_main->web()->chrmfmx_grzx->lastLoadFailed(), 20000);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QVERIFY(!m_main->web()->chrmfmx_grzx->isCovered()); // the error page shows
     QTRY_VERIFY_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.body ? document.body.innerText : ''"))
                                  .toString().contains(QStringLiteral("无法访问")), 10000);
     QCOMPARE(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('reload-button').innerText")).toString(),

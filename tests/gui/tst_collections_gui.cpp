@@ -131,7 +131,6 @@ void TestCollectionsGui::init()
     // The program's request timing: a delayed answer is never cut off by
     // the watcher's reconnect (5 s), however loaded the machine.
     m_window->setClientModule(module);
-    m_window->setLoadingPageTurns(1);
     m_messages.clear();
     m_window->setMessageHook([this](const QString &text) { m_messages << text; });
     m_window->resize(1100, 700);

@@ -84,7 +84,6 @@ void TestKeyboardGui::init()
     module->setServer(QStringLiteral("127.0.0.1"), m_service->appPort());
     module->ConnectAppServer();
     m_window->setClientModule(module);
-    m_window->setLoadingPageTurns(1);
     m_messages.clear();
     m_window->setMessageHook([this](const QString &text) { m_messages << text; });
     m_window->show();

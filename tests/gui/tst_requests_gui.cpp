@@ -377,7 +377,7 @@ bool TestRequestsGui::showStartedWindow(const QString &settingsFolder)
 {
     SetWebBaseUrl(m_service->webBase());
     m_window->setSettingsFolder(settingsFolder);
-    m_window->setLoadingPageTurns(0);
+    m_window->setShowLoadingPage(false);
     m_window->show();
     if (!QTest::qWaitFor([this] { return m_window->startFinished(); }))
         return false;

@@ -41,7 +41,6 @@ bool StartClient(const ServiceProcess &service, const QString &settingsFolder,
     module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
     main->setClientModule(module);
     main->setSettingsFolder(settingsFolder);
-    main->setLoadingPageTurns(2);
     main->setSplash(splash.get());
     splash->setMainWindow(main.get());
     splash->show();
