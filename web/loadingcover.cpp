@@ -16,7 +16,7 @@ TLoadingCover::TLoadingCover(QWebEngineProfile *profile, QWidget *browser)
     setAccessibleName(QStringLiteral("正在加载"));
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
-    setEnabled(false); // clicks and keys are not for the loading page
+    setAttribute(Qt::WA_TransparentForMouseEvents); // clicks are not for the loading page
     hide();
     browser->installEventFilter(this);
     m_liftTimer.setSingleShot(true);

@@ -4,6 +4,7 @@
 #include "pageevents.h"
 #include "stoppednotice.h"
 
+#include <QChildEvent>
 #include <QLoggingCategory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -267,6 +268,19 @@ void TChromium::runScript(const QString &script)
 {
     wake();
     m_page->runJavaScript(script);
+}
+
+// A new page gets its own surface, a new child of the view, when it first
+// renders: the loading page and the stopped notice stay above it.
+void TChromium::childEvent(QChildEvent *event)
+{
+    QWebEngineView::childEvent(event);
+    if (event->type() != QEvent::ChildAdded || !event->child()->isWidgetType())
+        return;
+    if (m_cover && event->child() != m_cover)
+        m_cover->raise();
+    if (m_notice && event->child() != m_notice)
+        m_notice->raise();
 }
 
 void TChromium::coverWithLoadingPage(const QString &html)

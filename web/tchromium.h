@@ -102,6 +102,9 @@ public:
     // No working page shows: the last load failed or the renderer ended.
     bool needsLoadAgain() const { return m_lastLoadFailed || hasStopped(); }
 
+protected:
+    void childEvent(QChildEvent *event) override;
+
 Q_SIGNALS:
     void loadStart(TChromium *sender, const QUrl &url);
     void loadEnd(TChromium *sender);
@@ -131,7 +134,7 @@ private:
     bool m_lastLoadFailed = false;
     QString m_lastAddress; // the last address asked for but about:blank
 
-    TStoppedNotice *m_notice;
+    TStoppedNotice *m_notice = nullptr;
     TLoadingCover *m_cover = nullptr;
     Stop m_stop = Stop::None;
     QElapsedTimer m_clock;

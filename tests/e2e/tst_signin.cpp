@@ -440,6 +440,18 @@ void TestSignIn::guidePageAndStatistics()
     TChromium *statistics = m_main->web()->chrmfmx_tjfx;
     QVERIFY(statistics->isCovered());
     QVERIFY(control("AniIndicator1")->isVisible());
+    {
+        // The surface a new page gets when it first renders is a new child
+        // of the browser: the loading page stays above it.
+        QWidget surface(statistics);
+        surface.setGeometry(statistics->rect());
+        surface.show();
+        // Children are stacked in list order, the last on top.
+        const QObjectList stack = statistics->children();
+        QObject *cover = statistics->findChild<QWidget *>(QStringLiteral("chrmfmx_tjfx_loading"));
+        QVERIFY(cover);
+        QVERIFY(stack.indexOf(cover) > stack.indexOf(&surface));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(m_main->web()->chrmfmx_tjfx->mainFrameUrl().toString(), StatisticsUrl(19851), 15000);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     QTRY_VERIFY(!statistics->isCovered());
