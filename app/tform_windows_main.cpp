@@ -14,6 +14,7 @@
 #include "popup.h"
 #include "requestport.h"
 #include "subjectchooser.h"
+#include "tchromium.h"
 #include "tclientmodule1.h"
 #include "timage.h"
 #include "updatechecker.h"
@@ -104,8 +105,10 @@ void TForm_windows_main::startOnce()
 void TForm_windows_main::FormShow()
 {
     // The subject list is needed once a user has signed in: it is built
-    // once the sign-in page has been asked for, while that page loads.
-    QMetaObject::invokeMethod(this, &TForm_windows_main::LoadSubjectList, Qt::QueuedConnection);
+    // once the sign-in page has loaded (or failed to), out of its way.  The
+    // subject chooser builds it itself if it is asked for before.
+    connect(m_web->chrmfmx_grzx, &TChromium::loadEnd, this, &TForm_windows_main::LoadSubjectList,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     m_busy->hide();
     m_busy->setWaitHint();
     isDown = false;
