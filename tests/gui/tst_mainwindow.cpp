@@ -380,7 +380,8 @@ void TestMainWindow::elisionAgreesWithTheLaidOutText()
     const QFontMetrics metrics(font);
     const int advance = metrics.horizontalAdvance(text);
     QList<int> widths{1, 10, advance / 2, 4 * advance, 20 * advance};
-    for (int w = advance - 3 * pixels; w <= advance + 3 * pixels; ++w)
+    // Every width from too narrow to where the text fits with room to spare.
+    for (int w = advance - 3 * pixels; w <= advance * 6 / 5 + 3 * pixels; ++w)
         widths << w;
     for (const int w : std::as_const(widths)) {
         if (w <= 0)
