@@ -81,6 +81,13 @@ void TCollectionPage::enter()
     showList();
 }
 
+// The list is fetched and built anew on every visit: its cards are of no
+// use once the page has been left.
+void TCollectionPage::leave()
+{
+    m_cards->giveBack();
+}
+
 void TCollectionPage::installRecords(const QString &, RequestOutput &output)
 {
     if (output.userInfo)
@@ -136,6 +143,9 @@ void TCollectionPage::deleteCard(QObject *sender)
         return;
     }
 
+    // The card is shown again if the server refuses, whatever happens
+    // meanwhile.
+    const TCardList::Hold hold(*m_cards);
     busy().show();
     panel->hide();
     m_cards->restack();
@@ -166,6 +176,7 @@ void TCollectionPage::removeAllCards()
     if (ids.isEmpty())
         return;
 
+    const TCardList::Hold hold(*m_cards);
     busy().show();
     for (QWidget *panel : std::as_const(hidden))
         panel->hide();

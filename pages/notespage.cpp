@@ -1,5 +1,6 @@
 #include "notespage.h"
 
+#include "elidedtext.h"
 #include "tmainstate.h"
 
 #include <QPushButton>
