@@ -95,6 +95,7 @@ private Q_SLOTS:
     void cardListOpensAtTop();
     void idsGoBackAsTheyCame();
     void pagesByKeyboard();
+    void savedNoteKeepsItsTextAfterAResize();
     void cardsGoWhenThePageIsLeft_data();
     void cardsGoWhenThePageIsLeft();
     void comingBackWhileTheCardsGo();
@@ -759,6 +760,31 @@ void TestCollectionsGui::pagesByKeyboard()
     QTRY_VERIFY(!callsOf("UpdateUserNote").isEmpty());
     QVERIFY(callsOf("UpdateUserNote").first().at(1).toString().endsWith(QStringLiteral("ab\ncd")));
     QTRY_VERIFY(!control("TreeView_pop")->isVisible());
+}
+
+// A saved note is what its card keeps: its line shows the new note after
+// the window changes size, and a screen reader hears the new note.
+void TestCollectionsGui::savedNoteKeepsItsTextAfterAResize()
+{
+    openPage(Page::Notes);
+    auto *memo = m_window->findChild<TMemo *>("mmo_UpdateNote");
+    button("Button_Update_UserFav3")->click();
+    const QString typed = QStringLiteral("改过的笔记：先看病例，再对照教材第三章的要点");
+    memo->setPlainText(typed);
+    button("btn_Update_ok")->click();
+    QTRY_VERIFY(!control("TreeView_pop")->isVisible());
+    const QString expected = QStringLiteral("笔记：") + typed;
+    // The note line is the last label of the card's lower part.
+    QLabel *line = m_window->findChild<QWidget *>("Layout_Bottom_UserNote3")->findChildren<QLabel *>().last();
+    QCOMPARE(FullText(line), expected);
+    QCOMPARE(line->accessibleName(), expected);
+    for (const int width : {700, 1100}) {
+        m_window->resize(width, 700);
+        QTRY_COMPARE(line->width(), m_window->findChild<QWidget *>("Layout_Bottom_UserNote3")->width() - 10);
+        const QString shown = line->text();
+        QVERIFY2(shown == expected || (shown.endsWith(QChar(0x2026)) && expected.startsWith(shown.chopped(1))),
+                 qPrintable(shown));
+    }
 }
 
 void TestCollectionsGui::cardsGoWhenThePageIsLeft_data()
