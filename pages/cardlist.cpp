@@ -28,6 +28,32 @@ namespace {
 
 constexpr int kCardHeight = 101;
 
+// Places a card's parts in its panel, for the panel's width.
+void PlaceCardParts(QWidget *panel)
+{
+    const int w = panel->width();
+    const bool note = panel->objectName().startsWith(QLatin1String("Pnl_UserNote"));
+    const bool search = panel->objectName().startsWith(QLatin1String("Pnl_FindTest"));
+    const int right = search ? 0 : 200;
+    for (QObject *child : panel->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget)
+            continue;
+        const QString name = widget->objectName();
+        if (name.startsWith(QLatin1String("Layout_Client_"))) {
+            widget->setGeometry(0, 0, search ? w - 10 : w - right, note ? 30 : kCardHeight - 1);
+        } else if (name.startsWith(QLatin1String("Layout_Bottom_"))) {
+            widget->setGeometry(0, 31, w - 200, 70);
+        } else if (name.startsWith(QLatin1String("Layout_Right_"))) {
+            widget->setGeometry(w - 200, 0, 200, kCardHeight - 1);
+        } else if (name == QLatin1String("line")) {
+            widget->setGeometry(0, kCardHeight - 1, w, 1);
+        }
+        for (QLabel *label : widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            label->resize(widget->width() - 10, label->height());
+    }
+}
+
 // The cards of one page stacked in rows of one card height, in blocks of
 // kBlockRows cards.  Cards are placed one by one as they are filled, so a
 // list of a thousand never costs one long layout pass, and the blocks keep
@@ -131,8 +157,10 @@ protected:
             return;
         for (QWidget *block : std::as_const(m_blocks))
             block->resize(width(), block->height());
-        for (QWidget *panel : std::as_const(m_panels))
+        for (QWidget *panel : std::as_const(m_panels)) {
             panel->resize(width(), kCardHeight);
+            PlaceCardParts(panel);
+        }
     }
 
 private:
@@ -167,46 +195,6 @@ TElidedLabel *cardLabel(QWidget *parent)
     return label;
 }
 
-// Places a card's parts whenever its panel changes size.
-class CardLayout : public QObject
-{
-public:
-    using QObject::QObject;
-
-    static void place(QWidget *panel)
-    {
-        const int w = panel->width();
-        const bool note = panel->objectName().startsWith(QLatin1String("Pnl_UserNote"));
-        const bool search = panel->objectName().startsWith(QLatin1String("Pnl_FindTest"));
-        const int right = search ? 0 : 200;
-        for (QObject *child : panel->children()) {
-            auto *widget = qobject_cast<QWidget *>(child);
-            if (!widget)
-                continue;
-            const QString name = widget->objectName();
-            if (name.startsWith(QLatin1String("Layout_Client_"))) {
-                widget->setGeometry(0, 0, search ? w - 10 : w - right, note ? 30 : kCardHeight - 1);
-            } else if (name.startsWith(QLatin1String("Layout_Bottom_"))) {
-                widget->setGeometry(0, 31, w - 200, 70);
-            } else if (name.startsWith(QLatin1String("Layout_Right_"))) {
-                widget->setGeometry(w - 200, 0, 200, kCardHeight - 1);
-            } else if (name == QLatin1String("line")) {
-                widget->setGeometry(0, kCardHeight - 1, w, 1);
-            }
-            for (QLabel *label : widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-                label->resize(widget->width() - 10, label->height());
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            place(static_cast<QWidget *>(watched));
-        return false;
-    }
-};
-
 // Gives the heap's free pages back to the system: after thousands of cards
 // are gone, the allocator would keep most of what they held.
 void ReturnFreeMemory()
@@ -219,7 +207,7 @@ void ReturnFreeMemory()
 } // namespace
 
 TCardList::TCardList(Kind kind, const QString &areaName, QWidget *page)
-    : QObject(page), m_kind(kind), m_area(makeCardArea(page, areaName)), m_cardLayout(new CardLayout(this))
+    : QObject(page), m_kind(kind), m_area(makeCardArea(page, areaName))
 {
     static const char *const suffixes[] = {"UserNote", "UserFav", "UserError", "FindTest"};
     m_suffix = QLatin1String(suffixes[int(kind)]);
@@ -249,12 +237,14 @@ void TCardList::createCardSlot(qint32 j)
     const bool note = m_kind == Kind::Notes;
     const bool search = m_kind == Kind::Search;
     auto *content = static_cast<CardColumn *>(m_area->widget());
+    const QString position = QString::number(j);
+    auto named = [&](const char *prefix) -> QString { return QLatin1String(prefix) + m_suffix + position; };
 
     // The cards take their block's font and colour; only the title differs.
     auto *panel = new QWidget(content->parentFor(j));
-    panel->setObjectName(QStringLiteral("Pnl_%1%2").arg(m_suffix).arg(j));
+    panel->setObjectName(named("Pnl_"));
     auto *client = new QWidget(panel);
-    client->setObjectName(QStringLiteral("Layout_Client_%1%2").arg(m_suffix).arg(j));
+    client->setObjectName(named("Layout_Client_"));
     Layout_Client[j] = client;
     TElidedLabel *title = cardLabel(client);
     title->setFont(m_titleFont);
@@ -263,7 +253,7 @@ void TCardList::createCardSlot(qint32 j)
     QWidget *lower = client;
     if (note) {
         lower = new QWidget(panel);
-        lower->setObjectName(QStringLiteral("Layout_Bottom_UserNote%1").arg(j));
+        lower->setObjectName(QLatin1String("Layout_Bottom_UserNote") + position);
         Layout_Bottom[j] = lower;
     }
     const int answerY = note ? 0 : 35;
@@ -278,10 +268,10 @@ void TCardList::createCardSlot(qint32 j)
     }
     if (!search) {
         auto *right = new QWidget(panel);
-        right->setObjectName(QStringLiteral("Layout_Right_%1%2").arg(m_suffix).arg(j));
+        right->setObjectName(named("Layout_Right_"));
         Layout_Right[j] = right;
         auto *remove = new QPushButton(QStringLiteral("✕"), right);
-        remove->setObjectName(QStringLiteral("Button_%1%2").arg(m_suffix).arg(j));
+        remove->setObjectName(named("Button_"));
         remove->setToolTip(QStringLiteral("删除"));
         remove->setGeometry(100, (kCardHeight - 30) / 2, 40, 30);
         remove->setCursor(Qt::PointingHandCursor);
@@ -292,7 +282,7 @@ void TCardList::createCardSlot(qint32 j)
         if (note) {
             // The edit button's name reads "UserFav" on note cards too.
             auto *edit = new QPushButton(QStringLiteral("✎"), right);
-            edit->setObjectName(QStringLiteral("Button_Update_UserFav%1").arg(j));
+            edit->setObjectName(QLatin1String("Button_Update_UserFav") + position);
             edit->setToolTip(QStringLiteral("编辑笔记"));
             edit->setGeometry(30, (kCardHeight - 30) / 2, 50, 30);
             edit->setCursor(Qt::PointingHandCursor);
@@ -308,10 +298,10 @@ void TCardList::createCardSlot(qint32 j)
     line->setAutoFillBackground(true);
     Line[j] = line;
     // The parts get their places for the list's width now, so that the
-    // texts are fitted once, to the room they will show in.
+    // texts are fitted once, to the room they will show in.  The list
+    // places them again when its width changes (CardColumn::resizeEvent).
     panel->resize(content->width(), kCardHeight);
-    CardLayout::place(panel);
-    panel->installEventFilter(m_cardLayout);
+    PlaceCardParts(panel);
     content->add(panel);
     Panel[j] = panel;
 }
@@ -485,8 +475,8 @@ void TCardList::giveBackSome()
         m_giveBack = false; // back on the page before they were all gone
         return;
     }
-    // Deleting a block of cards takes about a millisecond: a few blocks per
-    // turn, so that the window never waits long.
+    // Deleting a block of cards takes under a millisecond: blocks go until
+    // the turn's budget is spent, so that the window never waits long.
     auto *content = static_cast<CardColumn *>(m_area->widget());
     QElapsedTimer spent;
     spent.start();

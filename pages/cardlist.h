@@ -91,7 +91,6 @@ private:
     Kind m_kind;
     QString m_suffix;
     QScrollArea *m_area;
-    QObject *m_cardLayout;
     QPalette m_cardPalette;
     QPalette m_linePalette;
     QFont m_titleFont;
