@@ -81,10 +81,11 @@ void TCollectionPage::enter()
     showList();
 }
 
-// The list is fetched and built anew on every visit: its cards are of no
-// use once the page has been left.
+// The list is fetched and built anew on every visit: neither its records
+// nor its cards are of use once the page has been left.
 void TCollectionPage::leave()
 {
+    list() = TUserInfoArr();
     m_cards->giveBack();
 }
 

@@ -880,7 +880,8 @@ void TestCollectionsGui::refusedDeletionOnAPageLeftMeanwhile()
 }
 
 // A note saved while the notes page was left: the saved text is kept and
-// shows on the next visit; the card it was edited on has gone meanwhile.
+// shows on the next visit; the card it was edited on, and the list it came
+// from, have gone meanwhile.
 void TestCollectionsGui::noteSavedAfterThePageWasLeft()
 {
     openPage(Page::Notes);
@@ -894,7 +895,8 @@ void TestCollectionsGui::noteSavedAfterThePageWasLeft()
     button("btn_Update_ok")->click();
     QCOMPARE(callsOf("UpdateUserNote"), (QList<QJsonArray>{QJsonArray{id, QStringLiteral("离开页面时保存的笔记")}}));
     QVERIFY(m_messages.isEmpty());
-    QCOMPARE(m_window->UserNoteArr.note[1], QStringLiteral("离开页面时保存的笔记"));
+    QVERIFY(!control("TreeView_pop")->isVisible());
+    QVERIFY(m_window->UserNoteArr.testsid.isEmpty());
     QTRY_COMPARE(cardCount("UserNote"), 0);
 
     m_service->clearFaults();
