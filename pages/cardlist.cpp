@@ -345,8 +345,8 @@ void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
         return;
     if (n > Panel.size())
         resizeSlots(n);
-    // The area shows from the start so that each card is shown and laid out
-    // on its own turn instead of all of them at once at the end.
+    // The area shows from the start so that each block of cards is shown
+    // and laid out on its own turn instead of all of them at once at the end.
     content->setRowCount(n);
     m_area->show();
     // Events are handled every few milliseconds, so that a long list never

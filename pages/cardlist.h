@@ -53,11 +53,11 @@ public:
     // The note line of a note card; none where the slot is not there.
     TElidedLabel *noteLabel(int position) const;
 
-    // The page was left: its card slots go, the last ones first, a few
-    // blocks per turn of event handling, then the freed memory goes back to
-    // the system.  Should the page show again first, what is left of them
-    // is used by the next rebuild.  While a hold is on, the slots stay until
-    // it ends.
+    // The page was left: its card slots go, the last ones first, in short
+    // runs between turns of event handling, then the freed memory goes back
+    // to the system.  Should the page show again first, what is left of
+    // them is used by the next rebuild.  While a hold is on, the slots stay
+    // until it ends.
     void giveBack();
     // The number of card slots there are now.
     int slotCount() const { return int(Panel.size()); }
