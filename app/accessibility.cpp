@@ -79,8 +79,14 @@ public:
     explicit StatusAccessible(QWidget *widget) : NamedAccessible(widget, QAccessible::AlertMessage) {}
 };
 
-QAccessibleInterface *ClientFactory(const QString &, QObject *object)
+QAccessibleInterface *ClientFactory(const QString &className, QObject *object)
 {
+    // Asked once per class of the object, from its own class up: what it is
+    // shown as does not depend on the class, so it is decided at the first
+    // question.  What decides is a property set on it: a widget without any
+    // (most of them; a long card list has thousands) is Qt's to show.
+    if (className != QLatin1String(object->metaObject()->className()) || object->dynamicPropertyNames().isEmpty())
+        return nullptr;
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;

@@ -206,7 +206,10 @@ void MakeClickable(QWidget *widget, QAccessible::Role role, std::function<void()
     if (!name.isEmpty())
         widget->setAccessibleName(name);
     Clickables::instance().add(widget, std::move(press));
-    RenewAccessible(widget);
+    // A button keeps Qt's own accessible object, which reads its name and
+    // state as they are: only the others change what they are shown as.
+    if (!qobject_cast<QAbstractButton *>(widget))
+        RenewAccessible(widget);
 }
 
 void RenewAccessible(QWidget *widget)

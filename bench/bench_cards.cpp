@@ -1,53 +1,146 @@
-// The question card lists with 1000 entries: the favourites of the stand-in
-// service's kuaiji user (subject 19851), shown on each of the four card
-// pages.  For each page: the first build (slots created), the rebuild with
-// reused slots (median of 5), the longest stretch without event handling,
-// and the memory the client holds once all four pages show 1000 cards.
-// Each timing includes the layout pass that follows the rebuild.
+// The question card lists against a plain list view of the same rows, in
+// the same run.
 //
-//   build/release/bench/bench_cards
+// Every figure of the card pages is taken in a fresh main window, so a
+// "first build" creates every card it shows; beside each, interleaved in
+// the same round, the reference: a QListView over a QStandardItemModel with
+// one row per card holding the card's texts, built in a fresh window of the
+// same size.  Each figure is printed with its ratio to the reference of its
+// round, and the ratios' median and spread over the rounds.  A sample whose
+// build did not show what it should is reported as failed and left out of
+// every median (the program then exits with 1).
+//
+// Phases:
+//   - visits of the favourites page through the navigation (request for the
+//     stand-in's 1000 favourites + build) and the return to the home page,
+//     with the memory kept once the page has been left (resident, and the
+//     heap in use), against the reference's after its window is closed;
+//   - first build at 10, 100, 1000 and 10,000 cards (favourites and search
+//     results; all four pages at 1000), the rebuild in the same visit (slots
+//     kept), the longest stretch without event handling, and the heap and
+//     resident memory taken per card against the reference's per row; and
+//     how the first build grows from 1000 to 10,000 cards (1 = linearly).
+// The load average is printed before and after: on a busy machine the
+// absolute times mean little, the ratios more.
+//
+//   build/release/bench/bench_cards [rounds]      (default 5; 3 at 10,000)
 
-#include "serviceprocess.h"
 #include "favouritespage.h"
+#include "notespage.h"
+#include "searchpage.h"
+#include "serviceprocess.h"
 #include "stallmeter.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
-#include "searchpage.h"
-#include "wrongquestionspage.h"
-#include "notespage.h"
 #include "timage.h"
+#include "wrongquestionspage.h"
+#include "cardrules.h"
+#include "fonts.h"
 
-#include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QListView>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
-// Resident memory of this process in MiB.
-double residentMiB()
+constexpr QSize kWindowSize(1280, 720);
+
+// Resident memory of this process in KiB.
+double residentKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
     return -1;
 }
 
-// The build and the layout it causes, until the event queue is drained.
-void buildAndSettle(const std::function<void()> &build)
+// The heap this thread's allocations hold (the main arena and the blocks
+// mapped on their own), in KiB: unlike resident memory it does not depend
+// on which freed pages the allocator has kept.
+double heapKiB()
 {
-    build();
-    QApplication::processEvents();
-    QApplication::processEvents();
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1024.0;
+#else
+    return residentKiB();
+#endif
+}
+
+// Free heap pages go back to the system before a "before" figure, so that
+// a build's growth is not hidden by pages an earlier window left free.
+void returnFreePages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
+}
+
+// One turn of the event loop.
+void turn()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// What a build causes after it returns: the layout and paint of what it
+// shows, handled in the next two turns of the event loop.
+void settle()
+{
+    turn();
+    turn();
+}
+
+// Runs the event loop until `done` holds, at most `ms`; false on time-out.
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Deletes a window and handles the deletions it posts.
+template <class W> void closeWindow(std::unique_ptr<W> &window)
+{
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
 }
 
 // The list with its entries moved `by` positions, so that every card gets
@@ -58,8 +151,234 @@ TUserInfoArr rotated(const TUserInfoArr &list, int by)
     for (QStringList *column : {&out.testsid, &out.usernoteid, &out.note, &out.userfavid, &out.UserTestLogid,
                                 &out.title, &out.a3title, &out.btitle, &out.rightanswer, &out.answercontent,
                                 &out.analyse, &out.testtype})
-        std::rotate(column->begin(), column->begin() + (by % column->size()), column->end());
+        if (!column->isEmpty())
+            std::rotate(column->begin(), column->begin() + (by % column->size()), column->end());
     return out;
+}
+
+// `n` entries made of rotated copies of the thousand.
+TUserInfoArr listOf(const TUserInfoArr &thousand, int n)
+{
+    TUserInfoArr list;
+    for (int copy = 0; copy * 1000 < n; ++copy) {
+        const TUserInfoArr part = rotated(thousand, copy + 1);
+        for (QStringList TUserInfoArr::*column :
+             {&TUserInfoArr::testsid, &TUserInfoArr::usernoteid, &TUserInfoArr::note, &TUserInfoArr::userfavid,
+              &TUserInfoArr::UserTestLogid, &TUserInfoArr::title, &TUserInfoArr::a3title, &TUserInfoArr::btitle,
+              &TUserInfoArr::rightanswer, &TUserInfoArr::answercontent, &TUserInfoArr::analyse,
+              &TUserInfoArr::testtype})
+            (list.*column) << (part.*column).mid(0, qMin(1000, n - copy * 1000));
+    }
+    return list;
+}
+
+struct Sample
+{
+    bool ok = true;
+    QString why;
+    double ms = 0;     // build until laid out and painted
+    double stall = 0;  // longest stretch without event handling
+    double again = 0;  // the rebuild in the same visit (cards only)
+    double kib = 0;    // heap taken, per card or row
+    double rssKib = 0; // resident memory taken, per card or row
+};
+
+// --- the reference --------------------------------------------------------
+
+// A QListView over a QStandardItemModel with one row per card, the card's
+// texts on its lines, in a fresh window of the main window's size: built,
+// shown, laid out and painted.
+Sample referenceBuild(const TUserInfoArr &list, bool withNote)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(kWindowSize);
+    window->show();
+    if (!waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000))
+        return {false, QStringLiteral("the reference window was never exposed")};
+    settle();
+    const int n = int(list.testsid.size());
+    returnFreePages();
+    const double before = residentKiB();
+    const double heapBefore = heapKiB();
+    Sample s;
+    QListView *view = nullptr;
+    QStandardItemModel *model = nullptr;
+    StallMeter stall;
+    s.ms = stall.run([&] {
+        view = new QListView(window.get());
+        view->setGeometry(window->rect());
+        view->setFont(DesignFont(15));
+        model = new QStandardItemModel(view);
+        for (int j = 0; j < n; ++j) {
+            QString text = CardTitle(list.testtype.value(j), list.title.value(j), list.a3title.value(j),
+                                     list.btitle.value(j)) +
+                           QLatin1Char('\n') +
+                           CardAnswer(list.testtype.value(j), list.rightanswer.value(j), list.answercontent.value(j)) +
+                           QLatin1Char('\n') + CardAnalysis(list.analyse.value(j));
+            if (withNote)
+                text += QLatin1Char('\n') + CardNote(list.note.value(j));
+            model->appendRow(new QStandardItem(text));
+        }
+        view->setModel(model);
+        view->show();
+        settle();
+    });
+    s.stall = stall.longestMs();
+    s.kib = (heapKiB() - heapBefore) / qMax(1, n);
+    s.rssKib = (residentKiB() - before) / qMax(1, n);
+    if (model->rowCount() != n || !view->isVisible()) {
+        s.ok = false;
+        s.why = QStringLiteral("the reference shows %1 of %2 rows").arg(model->rowCount()).arg(n);
+    }
+    closeWindow(window);
+    return s;
+}
+
+// --- the card pages -------------------------------------------------------
+
+struct CardPage
+{
+    const char *label, *tab, *suffix;
+    TUserInfoArr TMainState::*list;
+    std::function<void(TForm_windows_main &)> show;
+    bool note;
+};
+
+const CardPage kPages[] = {
+    {"notes", "tbtm_wdbj", "UserNote", &TMainState::UserNoteArr,
+     [](TForm_windows_main &w) { w.findChild<TNotesPage *>()->ShowUserNoteList(); }, true},
+    {"favourites", "tbtm_wdsc", "UserFav", &TMainState::UserFavArr,
+     [](TForm_windows_main &w) { w.findChild<TFavouritesPage *>()->ShowUserFavList(); }, false},
+    {"wrong questions", "tbtm_ctcz", "UserError", &TMainState::UserErrorArr,
+     [](TForm_windows_main &w) { w.findChild<TWrongQuestionsPage *>()->ShowUserErrorList(); }, false},
+    {"search results", "tbtm_stcz", "FindTest", &TMainState::FindTestArr,
+     [](TForm_windows_main &w) { w.findChild<TSearchPage *>()->ShowFindTestList(); }, false},
+};
+
+struct Client
+{
+    ServiceProcess service;
+    std::shared_ptr<TClientModule1> module = std::make_shared<TClientModule1>();
+};
+
+// A main window as the client shows it, its start sequence run, with the
+// stand-in's user `userId` and subject `appId` signed in.
+std::unique_ptr<TForm_windows_main> freshWindow(Client &client, int userId, int appId)
+{
+    auto window = std::make_unique<TForm_windows_main>();
+    window->setClientModule(client.module);
+    window->resize(kWindowSize);
+    window->show();
+    waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000);
+    waitFor([&] { return window->startFinished(); }, 20000);
+    auto *busy = window->findChild<QWidget *>(QStringLiteral("AniIndicator1"));
+    waitFor([&] { return !busy || !busy->isVisible(); }, 20000);
+    settle();
+    window->UserId = userId;
+    window->TestAppId = appId;
+    return window;
+}
+
+QScrollArea *cardArea(TForm_windows_main &window, const CardPage &page)
+{
+    return window.findChild<QScrollArea *>(QStringLiteral("vrtscrlbx_") + QLatin1String(page.suffix));
+}
+
+// The cards of the page that show in its list.
+int shownCards(TForm_windows_main &window, const CardPage &page)
+{
+    QScrollArea *area = cardArea(window, page);
+    if (!area || !area->isVisible())
+        return 0;
+    const QRegularExpression name(QStringLiteral("^Pnl_%1\\d+$").arg(QLatin1String(page.suffix)));
+    int shown = 0;
+    for (QWidget *panel : area->widget()->findChildren<QWidget *>(name))
+        shown += panel->isVisibleTo(area->widget()) ? 1 : 0;
+    return shown;
+}
+
+// The first build of `list` on `page` in a fresh window, then a rebuild with
+// other entries in the same visit.
+Sample cardsBuild(Client &client, const CardPage &page, const TUserInfoArr &list)
+{
+    auto window = freshWindow(client, 1236, 19851);
+    auto *pages = window->findChild<QStackedWidget *>(QStringLiteral("tbc_Client"));
+    pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(page.tab)));
+    settle();
+    const int n = int(list.testsid.size());
+    (*window).*page.list = list;
+    returnFreePages();
+    const double before = residentKiB();
+    const double heapBefore = heapKiB();
+    Sample s;
+    StallMeter stall;
+    s.ms = stall.run([&] {
+        page.show(*window);
+        settle();
+    });
+    s.stall = stall.longestMs();
+    s.kib = (heapKiB() - heapBefore) / qMax(1, n);
+    s.rssKib = (residentKiB() - before) / qMax(1, n);
+    if (const int shown = shownCards(*window, page); shown != n) {
+        s.ok = false;
+        s.why = QStringLiteral("%1 of %2 cards shown after the first build").arg(shown).arg(n);
+    }
+    // A visit hides the card area before the list comes again.
+    (*window).*page.list = rotated(list, 1);
+    cardArea(*window, page)->hide();
+    s.again = stall.run([&] {
+        page.show(*window);
+        settle();
+    });
+    if (const int shown = shownCards(*window, page); s.ok && shown != n) {
+        s.ok = false;
+        s.why = QStringLiteral("%1 of %2 cards shown after the rebuild").arg(shown).arg(n);
+    }
+    closeWindow(window);
+    return s;
+}
+
+// --- figures ----------------------------------------------------------------
+
+struct Spread
+{
+    double median = NAN, min = NAN, max = NAN;
+    int n = 0;
+};
+
+Spread spreadOf(std::vector<double> v)
+{
+    Spread s;
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return !std::isfinite(x); }), v.end());
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    s.n = int(v.size());
+    s.min = v.front();
+    s.max = v.back();
+    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return s;
+}
+
+// "median (min to max, n=count)", each with `decimals` decimals.
+QByteArray spreadText(const Spread &s, int decimals = 2, bool sign = false)
+{
+    if (s.n == 0)
+        return "no valid sample";
+    auto number = [&](double x) {
+        char text[32];
+        std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, x);
+        return QByteArray(text);
+    };
+    return number(s.median) + " (" + number(s.min) + " to " + number(s.max) + ", n=" + QByteArray::number(s.n) + ")";
+}
+
+int g_failed = 0;
+
+void reportFailure(const char *what, int round, const Sample &s)
+{
+    ++g_failed;
+    std::printf("  FAILED: %s, round %d: %s (left out of every median)\n", what, round + 1, qPrintable(s.why));
 }
 
 } // namespace
@@ -68,142 +387,220 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ServiceProcess service;
-    auto module = std::make_shared<TClientModule1>();
-    module->setServer(QStringLiteral("127.0.0.1"), service.appPort());
-    module->ConnectAppServer();
-    TForm_windows_main window;
-    window.setClientModule(module);
-    window.resize(1280, 720);
-    window.show();
-    QApplication::processEvents();
-    window.UserId = 1236;
-    window.TestAppId = 19851;
-    bool flag = false;
-    window.GetInterfaceData(flag, QStringLiteral("wdsc"));
-    TUserInfoArr thousand = window.UserFavArr;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    std::printf("load average before: %s\n", loadAverage().constData());
+    Client client;
+    client.module->setServer(QStringLiteral("127.0.0.1"), client.service.appPort());
+    client.module->ConnectAppServer();
+
+    // The stand-in's 1000 favourites of kuaiji (subject 19851) are the texts
+    // of every list; the same questions serve as notes, wrong questions and
+    // search results.
+    TUserInfoArr thousand;
+    {
+        auto window = freshWindow(client, 1236, 19851);
+        bool flag = false;
+        window->GetInterfaceData(flag, QStringLiteral("wdsc"));
+        thousand = window->UserFavArr;
+        closeWindow(window);
+    }
     if (thousand.testsid.size() != 1000) {
-        std::fprintf(stderr, "bench: expected 1000 favourites, got %d\n", int(thousand.testsid.size()));
+        std::printf("FAILED: expected 1000 favourites from the stand-in, got %d\n", int(thousand.testsid.size()));
         return 1;
     }
-    // The same questions serve as notes, wrong questions and search results.
     for (qsizetype j = 0; j < thousand.testsid.size(); ++j) {
         thousand.usernoteid[j] = thousand.userfavid[j];
         thousand.UserTestLogid[j] = thousand.userfavid[j];
         thousand.note[j] = QStringLiteral("笔记：借贷方向与期末余额要对应，第%1条").arg(j);
     }
-    window.UserFavArr = TUserInfoArr();
-    window.findChild<TFavouritesPage *>()->ShowUserFavList();
-    QApplication::processEvents();
-    const double before = residentMiB();
+
+    // --- visits through the navigation, and what stays after them ---
+    std::printf("\nvisits of the favourites page (1000 cards) through the navigation, in one fresh window;"
+                " between visits the reference's 1000 rows built and closed in a window of their own.\n"
+                "memory kept = after leaving (the cards given back or not) against before the visit, the"
+                " allocator's free pages returned before that figure:\n");
     {
-        StallMeter idle;
-        const double ms = idle.run([] {
-            for (int i = 0; i < 1000; ++i)
-                QApplication::processEvents();
-        });
-        std::printf("1000 turns of event handling with nothing to do: %.1f ms (accessibility %s)\n", ms,
-                    QAccessible::isActive() ? "active" : "inactive");
+        auto window = freshWindow(client, 1236, 19851);
+        const CardPage &favourites = kPages[1];
+        QScrollArea *area = cardArea(*window, favourites);
+        TImage *home = window->navIcon(QStringLiteral("home"));
+        TImage *wdsc = window->navIcon(QStringLiteral("wdsc"));
+        auto *busy = window->findChild<QWidget *>(QStringLiteral("AniIndicator1"));
+        const QRegularExpression cardName(QStringLiteral("^Pnl_UserFav\\d+$"));
+        window->Layout_homeClick(home);
+        settle();
+        std::vector<double> visits, leaves, leaveStalls, keptRss, keptHeap, laterKeptRss, visitRatios, refKeptRss,
+            refKeptHeap;
+        const TUserInfoArr refRows = listOf(thousand, 1000);
+        for (int r = 0; r < rounds; ++r) {
+            returnFreePages();
+            const double before = residentKiB();
+            const double heapBefore = heapKiB();
+            StallMeter stall;
+            Sample visit;
+            visit.ms = stall.run([&] {
+                window->Layout_homeClick(wdsc);
+                settle();
+            });
+            if (const int shown = shownCards(*window, favourites); shown != 1000) {
+                visit.ok = false;
+                visit.why = QStringLiteral("%1 of 1000 cards shown").arg(shown);
+            }
+            stall.reset();
+            // Back on the home page; the cards are given back (if they are)
+            // once the event loop has handled what the leave posted.
+            const double leave = stall.run([&] {
+                window->Layout_homeClick(home);
+                settle();
+            });
+            const bool released = waitFor([&] { return area->widget()->findChildren<QWidget *>(cardName).isEmpty(); }, 1000);
+            const double rss = (residentKiB() - before) / 1024.0;
+            const double heap = (heapKiB() - heapBefore) / 1024.0;
+            if (visit.ok && !busy->isHidden()) {
+                visit.ok = false;
+                visit.why = QStringLiteral("the busy indicator still shows on the home page");
+            }
+            // The reference of the round.
+            returnFreePages();
+            const double refBefore = residentKiB();
+            const double refHeapBefore = heapKiB();
+            const Sample ref = referenceBuild(refRows, false);
+            const double refRss = (residentKiB() - refBefore) / 1024.0;
+            const double refHeap = (heapKiB() - refHeapBefore) / 1024.0;
+            std::printf("  visit %d: %.1f ms (reference %.1f ms); back home %.1f ms (longest stretch %.1f ms), cards"
+                        " %s; kept: resident %+.1f MiB, heap %+.1f MiB (reference: %+.1f, %+.1f MiB)\n",
+                        r + 1, visit.ms, ref.ms, leave, stall.longestMs(), released ? "given back" : "kept", rss, heap,
+                        refRss, refHeap);
+            if (!visit.ok) {
+                reportFailure("visit", r, visit);
+                continue;
+            }
+            visits.push_back(visit.ms);
+            leaves.push_back(leave);
+            leaveStalls.push_back(stall.longestMs());
+            keptRss.push_back(rss);
+            keptHeap.push_back(heap);
+            if (r > 0)
+                laterKeptRss.push_back(rss);
+            if (!ref.ok) {
+                reportFailure("reference of the visit", r, ref);
+                continue;
+            }
+            visitRatios.push_back(visit.ms / ref.ms);
+            refKeptRss.push_back(refRss);
+            refKeptHeap.push_back(refHeap);
+        }
+        closeWindow(window);
+        std::printf("  visit (request + build), median %s ms\n", spreadText(spreadOf(visits), 1).constData());
+        std::printf("  back to the home page, median %s ms, longest stretch %s ms\n",
+                    spreadText(spreadOf(leaves), 1).constData(), spreadText(spreadOf(leaveStalls), 1).constData());
+        std::printf("  kept after leaving: resident %s MiB, heap %s MiB; reference, its window closed: resident %s"
+                    " MiB, heap %s MiB\n",
+                    spreadText(spreadOf(keptRss), 1, true).constData(), spreadText(spreadOf(keptHeap), 1, true).constData(),
+                    spreadText(spreadOf(refKeptRss), 1, true).constData(),
+                    spreadText(spreadOf(refKeptHeap), 1, true).constData());
+        std::printf("RESULT visit ratio: %s\n", spreadText(spreadOf(visitRatios)).constData());
+        std::printf("RESULT kept-resident-MiB first visit: %s\n",
+                    keptRss.empty() ? "no valid sample" : QByteArray::number(keptRss.front(), 'f', 2).constData());
+        std::printf("RESULT kept-resident-MiB later visits: %s\n", spreadText(spreadOf(laterKeptRss), 2, true).constData());
+        std::printf("RESULT kept-heap-MiB: %s\n", spreadText(spreadOf(keptHeap), 2, true).constData());
     }
 
-    auto *pages = window.findChild<QStackedWidget *>(QStringLiteral("tbc_Client"));
-    struct CardPage
+    // --- first builds, by size -------------------------------------------------
+    std::printf("\nfirst build in a fresh window (build + layout + paint), rebuild in the same visit, against the"
+                " reference's build of the same rows in a fresh window of the same size\n");
+    struct Series
     {
-        const char *label, *tab, *suffix;
-        TUserInfoArr &list;
-        std::function<void()> show;
+        std::vector<double> ms, again, stall, kib, rssKib, ratio, againRatio, kibRatio;
     };
-    const CardPage cardPages[] = {
-        {"notes", "tbtm_wdbj", "UserNote", window.UserNoteArr, [&] { window.findChild<TNotesPage *>()->ShowUserNoteList(); }},
-        {"favourites", "tbtm_wdsc", "UserFav", window.UserFavArr,
-         [&] { window.findChild<TFavouritesPage *>()->ShowUserFavList(); }},
-        {"wrong questions", "tbtm_ctcz", "UserError", window.UserErrorArr,
-         [&] { window.findChild<TWrongQuestionsPage *>()->ShowUserErrorList(); }},
-        {"search results", "tbtm_stcz", "FindTest", window.FindTestArr,
-         [&] { window.findChild<TSearchPage *>()->ShowFindTestList(); }},
-    };
-    std::printf("1000 cards per page (targets: first build < 150 ms, rebuild < 50 ms, no stretch without"
-                " events > 16 ms on the collection pages; CPU = the UI thread's own CPU time in the longest"
-                " stretch):\n");
-    for (const CardPage &page : cardPages) {
-        pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(page.tab)));
-        page.list = thousand;
-        StallMeter stall;
-        const double first = stall.run([&] { buildAndSettle([&] { page.show(); }); });
-        const double firstStall = stall.longestMs();
-        const double firstStallCpu = stall.longestCpuMs();
-        stall.reset();
-        // A visit of the page hides the card area before it fetches the list
-        // again; each rebuild gets other entries at every position.
-        auto *area = pages->currentWidget()->findChild<QWidget *>(QStringLiteral("vrtscrlbx_") + QLatin1String(page.suffix));
-        std::vector<double> again;
-        for (int i = 1; i <= 5; ++i) {
-            page.list = rotated(thousand, i);
-            area->hide();
-            again.push_back(stall.run([&] { buildAndSettle([&] { page.show(); }); }));
-        }
-        std::sort(again.begin(), again.end());
-        std::printf("  %-16s first build %7.1f ms (longest stretch %5.1f ms, CPU %5.1f ms), rebuild median"
-                    " %6.1f ms (longest stretch %5.1f ms, CPU %5.1f ms)\n",
-                    page.label, first, firstStall, firstStallCpu, again[again.size() / 2], stall.longestMs(),
-                    stall.longestCpuMs());
-    }
-    // Visiting the favourites page again from the home page, as the user
-    // does: the list is fetched from the service and rebuilt.
-    {
-        StallMeter stall;
-        std::vector<double> visits;
-        for (int i = 0; i < 5; ++i) {
-            // The home page is drawn before the measured visit starts.
-            buildAndSettle([&] { window.Layout_homeClick(window.navIcon(QStringLiteral("home"))); });
-            stall.reset();
-            visits.push_back(stall.run([&] {
-                buildAndSettle([&] { window.Layout_homeClick(window.navIcon(QStringLiteral("wdsc"))); });
-            }));
-        }
-        std::sort(visits.begin(), visits.end());
-        std::printf("  visit of the favourites page (request for 1000 entries + rebuild), median %.1f ms,"
-                    " longest stretch %.1f ms (last visit; the UI thread's own CPU time in it %.1f ms)\n",
-                    visits[visits.size() / 2], stall.longestMs(), stall.longestCpuMs());
-    }
-    const double after = residentMiB();
-    // The growth with the list's size: the favourites page and the search
-    // results, the first build at each size (slots created for the new
-    // positions) and a rebuild, with the longest stretch without events and
-    // the UI thread's CPU time for the whole build.
-    std::printf("by size (first build / rebuild; longest stretch without events; UI-thread CPU of the rebuild):\n");
-    const auto threadCpuMs = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-    };
-    for (const int n : {10, 100, 1000, 10000}) {
-        TUserInfoArr list;
-        for (int copy = 0; copy * 1000 < n; ++copy) {
-            const TUserInfoArr part = rotated(thousand, copy + 1);
-            for (QStringList TUserInfoArr::*column : {&TUserInfoArr::testsid, &TUserInfoArr::usernoteid, &TUserInfoArr::note,
-                                                     &TUserInfoArr::userfavid, &TUserInfoArr::UserTestLogid, &TUserInfoArr::title,
-                                                     &TUserInfoArr::a3title, &TUserInfoArr::btitle, &TUserInfoArr::rightanswer,
-                                                     &TUserInfoArr::answercontent, &TUserInfoArr::analyse, &TUserInfoArr::testtype})
-                (list.*column) << (part.*column).mid(0, qMin(1000, n - copy * 1000));
-        }
-        for (const CardPage &page : {cardPages[1], cardPages[3]}) {
-            pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(page.tab)));
-            page.list = list;
-            StallMeter stall;
-            const double first = stall.run([&] { buildAndSettle(page.show); });
-            page.list = rotated(list, 1);
-            stall.reset();
-            const double cpu0 = threadCpuMs();
-            const double again = stall.run([&] { buildAndSettle(page.show); });
-            std::printf("  %6d %-16s %8.1f ms / %8.1f ms; stretch %6.1f ms; CPU %7.1f ms\n", n, page.label, first, again,
-                        stall.longestMs(), threadCpuMs() - cpu0);
-            page.list = TUserInfoArr();
+    std::map<std::pair<int, int>, Series> series; // (size, page)
+    std::map<int, Series> refs;
+    const int sizes[] = {10, 100, 1000, 10000};
+    for (int r = 0; r < rounds; ++r) {
+        for (const int n : sizes) {
+            if (n == 10000 && r >= std::min(rounds, 3))
+                continue;
+            const TUserInfoArr list = listOf(thousand, n);
+            std::vector<int> pageIndices = n == 1000 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{1, 3};
+            // The order alternates by round, so that a drift of the machine
+            // does not favour one side.
+            Sample ref;
+            auto runRef = [&] {
+                ref = referenceBuild(list, false);
+                if (!ref.ok)
+                    reportFailure(qPrintable(QStringLiteral("reference, %1 rows").arg(n)), r, ref);
+                else {
+                    refs[n].ms.push_back(ref.ms);
+                    refs[n].stall.push_back(ref.stall);
+                    refs[n].kib.push_back(ref.kib);
+                    refs[n].rssKib.push_back(ref.rssKib);
+                }
+            };
+            if (r % 2 == 0)
+                runRef();
+            std::vector<std::pair<int, Sample>> cards;
+            for (const int p : pageIndices)
+                cards.emplace_back(p, cardsBuild(client, kPages[p], list));
+            if (r % 2 == 1)
+                runRef();
+            for (const auto &[p, s] : cards) {
+                if (!s.ok) {
+                    reportFailure(qPrintable(QStringLiteral("%1, %2 cards").arg(QLatin1String(kPages[p].label)).arg(n)),
+                                  r, s);
+                    continue;
+                }
+                Series &out = series[{n, p}];
+                out.ms.push_back(s.ms);
+                out.again.push_back(s.again);
+                out.stall.push_back(s.stall);
+                out.kib.push_back(s.kib);
+                out.rssKib.push_back(s.rssKib);
+                if (ref.ok) {
+                    out.ratio.push_back(s.ms / ref.ms);
+                    out.againRatio.push_back(s.again / ref.ms);
+                    out.kibRatio.push_back(s.kib / std::max(0.01, ref.kib));
+                }
+            }
         }
     }
-    std::printf("resident memory: %.1f MiB before the cards, %.1f MiB with 1000 cards on each of the four"
-                " pages (+%.1f MiB, %.1f KiB per card)\n",
-                before, after, after - before, (after - before) * 1024.0 / 4000.0);
-    module->shutdown();
+    std::printf("  %6s %-16s %9s %9s %9s %9s %9s %9s %9s %9s\n", "n", "list", "first ms", "ref ms", "again ms",
+                "stall ms", "heap KiB", "ref KiB", "RSS KiB", "ref RSS");
+    for (const int n : sizes) {
+        const Series &ref = refs[n];
+        for (int p = 0; p < 4; ++p) {
+            if (!series.count({n, p}))
+                continue;
+            const Series &s = series[{n, p}];
+            std::printf("  %6d %-16s %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %9.2f %9.2f\n", n, kPages[p].label,
+                        spreadOf(s.ms).median, spreadOf(ref.ms).median, spreadOf(s.again).median,
+                        spreadOf(s.stall).median, spreadOf(s.kib).median, spreadOf(ref.kib).median,
+                        spreadOf(s.rssKib).median, spreadOf(ref.rssKib).median);
+        }
+    }
+    std::printf("ratios to the reference of the same round (median, min to max over the rounds):\n");
+    for (const int n : sizes)
+        for (int p = 0; p < 4; ++p) {
+            if (!series.count({n, p}))
+                continue;
+            const Series &s = series[{n, p}];
+            std::printf("RESULT first-build %s %d: %s\n", kPages[p].suffix, n, spreadText(spreadOf(s.ratio)).constData());
+            std::printf("RESULT rebuild %s %d: %s\n", kPages[p].suffix, n, spreadText(spreadOf(s.againRatio)).constData());
+            std::printf("RESULT heap-per-card %s %d: %s\n", kPages[p].suffix, n,
+                        spreadText(spreadOf(s.kibRatio)).constData());
+        }
+    // How the first build grows from 1000 to 10,000: 1 is linear.
+    for (const int p : {1, 3}) {
+        const double a = spreadOf(series[{1000, p}].ms).median;
+        const double b = spreadOf(series[{10000, p}].ms).median;
+        std::printf("RESULT exponent-1k-10k %s: %.2f (reference %.2f)\n", kPages[p].suffix, std::log10(b / a),
+                    std::log10(spreadOf(refs[10000].ms).median / spreadOf(refs[1000].ms).median));
+    }
+
+    client.module->shutdown();
+    std::printf("load average after: %s\n", loadAverage().constData());
+    if (g_failed) {
+        std::printf("%d sample(s) failed\n", g_failed);
+        return 1;
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // The question card lists of the notes, favourites, wrong-question and
-// search pages: card slots created once per position and reused.
+// search pages: card slots created per position, reused while the page
+// shows and given back once it has been left.
 
 #include "cardlist.h"
 
@@ -9,17 +10,49 @@
 #include "eventpump.h"
 #include "fonts.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QResizeEvent>
+#include <QTimer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
 constexpr int kCardHeight = 101;
+
+// Places a card's parts in its panel, for the panel's width.
+void PlaceCardParts(QWidget *panel)
+{
+    const int w = panel->width();
+    const bool note = panel->objectName().startsWith(QLatin1String("Pnl_UserNote"));
+    const bool search = panel->objectName().startsWith(QLatin1String("Pnl_FindTest"));
+    const int right = search ? 0 : 200;
+    for (QObject *child : panel->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget)
+            continue;
+        const QString name = widget->objectName();
+        if (name.startsWith(QLatin1String("Layout_Client_"))) {
+            widget->setGeometry(0, 0, search ? w - 10 : w - right, note ? 30 : kCardHeight - 1);
+        } else if (name.startsWith(QLatin1String("Layout_Bottom_"))) {
+            widget->setGeometry(0, 31, w - 200, 70);
+        } else if (name.startsWith(QLatin1String("Layout_Right_"))) {
+            widget->setGeometry(w - 200, 0, 200, kCardHeight - 1);
+        } else if (name == QLatin1String("line")) {
+            widget->setGeometry(0, kCardHeight - 1, w, 1);
+        }
+        for (QLabel *label : widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            label->resize(widget->width() - 10, label->height());
+    }
+}
 
 // The cards of one page stacked in rows of one card height, in blocks of
 // kBlockRows cards.  Cards are placed one by one as they are filled, so a
@@ -33,18 +66,44 @@ public:
     using QWidget::QWidget;
     static constexpr int kBlockRows = 25;
 
-    // The parent of the card at position j.
+    // The parent of the card at position j.  A new block stays hidden
+    // until its cards are filled (showFilled): cards made and filled in a
+    // hidden block are shown in one pass, and they change nothing on the
+    // screen meanwhile.
     QWidget *parentFor(int j)
     {
         while (m_blocks.size() <= j / kBlockRows) {
             auto *block = new QWidget(this);
             block->setGeometry(0, int(m_blocks.size()) * kBlockRows * kCardHeight, width(), 0);
-            block->show();
+            block->setFont(m_cardFont);
+            block->setPalette(m_cardPalette);
             m_blocks.append(block);
         }
         return m_blocks[j / kBlockRows];
     }
+    // The font and colours of the cards, given to their blocks: set once
+    // per block rather than once per card.
+    void setCardLook(const QFont &font, const QPalette &palette)
+    {
+        m_cardFont = font;
+        m_cardPalette = palette;
+    }
     void add(QWidget *panel) { m_panels.append(panel); }
+    qsizetype blockCount() const { return m_blocks.size(); }
+    // Deletes the last block with its cards; the number of card positions
+    // left.
+    qsizetype dropLastBlock()
+    {
+        delete m_blocks.takeLast();
+        m_panels.resize(qMin(m_panels.size(), m_blocks.size() * kBlockRows));
+        return m_panels.size();
+    }
+    // Lets go of the room of the lists once every block is gone.
+    void forgetSlots()
+    {
+        m_blocks = {};
+        m_panels = {};
+    }
     void setRowCount(int rows) { setMinimumHeight(rows * kCardHeight); }
     // Hides every card; showFilled() shows them again block by block.
     // Hiding walks every widget of a block, so events are handled between
@@ -98,13 +157,17 @@ protected:
             return;
         for (QWidget *block : std::as_const(m_blocks))
             block->resize(width(), block->height());
-        for (QWidget *panel : std::as_const(m_panels))
+        for (QWidget *panel : std::as_const(m_panels)) {
             panel->resize(width(), kCardHeight);
+            PlaceCardParts(panel);
+        }
     }
 
 private:
     QList<QWidget *> m_blocks;
     QList<QWidget *> m_panels;
+    QFont m_cardFont;
+    QPalette m_cardPalette;
 };
 
 QScrollArea *makeCardArea(QWidget *page, const QString &name)
@@ -124,64 +187,49 @@ QScrollArea *makeCardArea(QWidget *page, const QString &name)
 
 // Card texts come from the server and are shown as they are: never read as
 // markup, so a question about "<b>" shows those characters.
-QLabel *cardLabel(QWidget *parent)
+TElidedLabel *cardLabel(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TElidedLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     return label;
 }
 
-// Places a card's parts whenever its panel changes size.
-class CardLayout : public QObject
+// Gives the heap's free pages back to the system: after thousands of cards
+// are gone, the allocator would keep most of what they held.
+void ReturnFreeMemory()
 {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            place(static_cast<QWidget *>(watched));
-        return false;
-    }
-
-private:
-    static void place(QWidget *panel)
-    {
-        const int w = panel->width();
-        const bool note = panel->objectName().startsWith(QLatin1String("Pnl_UserNote"));
-        const bool search = panel->objectName().startsWith(QLatin1String("Pnl_FindTest"));
-        const int right = search ? 0 : 200;
-        for (QObject *child : panel->children()) {
-            auto *widget = qobject_cast<QWidget *>(child);
-            if (!widget)
-                continue;
-            const QString name = widget->objectName();
-            if (name.startsWith(QLatin1String("Layout_Client_"))) {
-                widget->setGeometry(0, 0, search ? w - 10 : w - right, note ? 30 : kCardHeight - 1);
-            } else if (name.startsWith(QLatin1String("Layout_Bottom_"))) {
-                widget->setGeometry(0, 31, w - 200, 70);
-            } else if (name.startsWith(QLatin1String("Layout_Right_"))) {
-                widget->setGeometry(w - 200, 0, 200, kCardHeight - 1);
-            } else if (name == QLatin1String("line")) {
-                widget->setGeometry(0, kCardHeight - 1, w, 1);
-            }
-            for (QLabel *label : widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-                label->resize(widget->width() - 10, label->height());
-        }
-    }
-};
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
 TCardList::TCardList(Kind kind, const QString &areaName, QWidget *page)
-    : QObject(page), m_kind(kind), m_area(makeCardArea(page, areaName)), m_cardLayout(new CardLayout(this))
+    : QObject(page), m_kind(kind), m_area(makeCardArea(page, areaName))
 {
     static const char *const suffixes[] = {"UserNote", "UserFav", "UserError", "FindTest"};
     m_suffix = QLatin1String(suffixes[int(kind)]);
     m_cardPalette = page->palette();
     m_cardPalette.setColor(QPalette::WindowText, QColor(0x69, 0x69, 0x69)); // dim grey
+    // The line under a card: its parent's palette with a translucent fill
+    // (opacity 0.2), made once for every card.
+    m_linePalette = m_cardPalette;
+    m_linePalette.setColor(QPalette::Window, QColor(0, 0, 0, 51));
+    m_titleFont = DesignFont(18);
+    static_cast<CardColumn *>(m_area->widget())->setCardLook(DesignFont(15), m_cardPalette);
+}
+
+TCardList::Hold::Hold(TCardList &cards) : m_cards(cards)
+{
+    ++m_cards.m_holds;
+}
+
+TCardList::Hold::~Hold()
+{
+    if (--m_cards.m_holds == 0 && m_cards.m_giveBack)
+        m_cards.scheduleGiveBack();
 }
 
 void TCardList::createCardSlot(qint32 j)
@@ -189,23 +237,23 @@ void TCardList::createCardSlot(qint32 j)
     const bool note = m_kind == Kind::Notes;
     const bool search = m_kind == Kind::Search;
     auto *content = static_cast<CardColumn *>(m_area->widget());
+    const QString position = QString::number(j);
+    auto named = [&](const char *prefix) -> QString { return QLatin1String(prefix) + m_suffix + position; };
 
-    // The labels take the panel's font and colour; only the title differs.
+    // The cards take their block's font and colour; only the title differs.
     auto *panel = new QWidget(content->parentFor(j));
-    panel->setObjectName(QStringLiteral("Pnl_%1%2").arg(m_suffix).arg(j));
-    panel->setFont(DesignFont(15));
-    panel->setPalette(m_cardPalette);
+    panel->setObjectName(named("Pnl_"));
     auto *client = new QWidget(panel);
-    client->setObjectName(QStringLiteral("Layout_Client_%1%2").arg(m_suffix).arg(j));
+    client->setObjectName(named("Layout_Client_"));
     Layout_Client[j] = client;
-    QLabel *title = cardLabel(client);
-    title->setFont(DesignFont(18));
+    TElidedLabel *title = cardLabel(client);
+    title->setFont(m_titleFont);
     title->setGeometry(10, 0, 100, note ? 30 : 35);
     Label_TestTitle[j] = title;
     QWidget *lower = client;
     if (note) {
         lower = new QWidget(panel);
-        lower->setObjectName(QStringLiteral("Layout_Bottom_UserNote%1").arg(j));
+        lower->setObjectName(QLatin1String("Layout_Bottom_UserNote") + position);
         Layout_Bottom[j] = lower;
     }
     const int answerY = note ? 0 : 35;
@@ -220,10 +268,10 @@ void TCardList::createCardSlot(qint32 j)
     }
     if (!search) {
         auto *right = new QWidget(panel);
-        right->setObjectName(QStringLiteral("Layout_Right_%1%2").arg(m_suffix).arg(j));
+        right->setObjectName(named("Layout_Right_"));
         Layout_Right[j] = right;
         auto *remove = new QPushButton(QStringLiteral("✕"), right);
-        remove->setObjectName(QStringLiteral("Button_%1%2").arg(m_suffix).arg(j));
+        remove->setObjectName(named("Button_"));
         remove->setToolTip(QStringLiteral("删除"));
         remove->setGeometry(100, (kCardHeight - 30) / 2, 40, 30);
         remove->setCursor(Qt::PointingHandCursor);
@@ -234,7 +282,7 @@ void TCardList::createCardSlot(qint32 j)
         if (note) {
             // The edit button's name reads "UserFav" on note cards too.
             auto *edit = new QPushButton(QStringLiteral("✎"), right);
-            edit->setObjectName(QStringLiteral("Button_Update_UserFav%1").arg(j));
+            edit->setObjectName(QLatin1String("Button_Update_UserFav") + position);
             edit->setToolTip(QStringLiteral("编辑笔记"));
             edit->setGeometry(30, (kCardHeight - 30) / 2, 50, 30);
             edit->setCursor(Qt::PointingHandCursor);
@@ -246,11 +294,27 @@ void TCardList::createCardSlot(qint32 j)
     }
     auto *line = new QFrame(panel);
     line->setObjectName(QStringLiteral("line"));
-    SetBackground(line, QColor(0, 0, 0, 51)); // opacity 0.2
+    line->setPalette(m_linePalette);
+    line->setAutoFillBackground(true);
     Line[j] = line;
-    panel->installEventFilter(m_cardLayout);
+    // The parts get their places for the list's width now, so that the
+    // texts are fitted once, to the room they will show in.  The list
+    // places them again when its width changes (CardColumn::resizeEvent).
+    panel->resize(content->width(), kCardHeight);
+    PlaceCardParts(panel);
     content->add(panel);
     Panel[j] = panel;
+}
+
+void TCardList::resizeSlots(qsizetype count)
+{
+    for (auto *slots : {&Panel, &Layout_Client, &Layout_Bottom, &Layout_Right})
+        slots->resize(count);
+    for (auto *slots : {&Label_TestTitle, &Label_RightAnswer, &Label_AnAlyse, &Label_UserNote})
+        slots->resize(count);
+    Button.resize(count);
+    Button_Update.resize(count);
+    Line.resize(count);
 }
 
 void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
@@ -262,6 +326,9 @@ void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
     const bool note = m_kind == Kind::Notes;
     const bool search = m_kind == Kind::Search;
     const qint32 n = qint32(entries.testsid.size());
+    // Events are handled while the cards are made: should the page be left
+    // meanwhile, its slots stay until the rebuild is over.
+    const Hold hold(*this);
 
     // Slots beyond the list are hidden.  The others are refilled and shown
     // one by one below; while the area is hidden (a page visit hides it) all
@@ -276,18 +343,10 @@ void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
             Panel[j]->hide();
     if (n == 0)
         return;
-    if (n > MaxLength) {
-        MaxLength = n;
-        for (auto *slots : {&Panel, &Layout_Client, &Layout_Bottom, &Layout_Right})
-            slots->resize(n);
-        for (auto *slots : {&Label_TestTitle, &Label_RightAnswer, &Label_AnAlyse, &Label_UserNote})
-            slots->resize(n);
-        Button.resize(n);
-        Button_Update.resize(n);
-        Line.resize(n);
-    }
-    // The area shows from the start so that each card is shown and laid out
-    // on its own turn instead of all of them at once at the end.
+    if (n > Panel.size())
+        resizeSlots(n);
+    // The area shows from the start so that each block of cards is shown
+    // and laid out on its own turn instead of all of them at once at the end.
     content->setRowCount(n);
     m_area->show();
     // Events are handled every few milliseconds, so that a long list never
@@ -312,13 +371,13 @@ void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
             holder->setProperty("Tag", tag);
             holder->setProperty("IdText", idText);
         }
-        SetElidedText(Label_TestTitle[j], CardTitle(entries.testtype.value(j), entries.title.value(j),
-                                              entries.a3title.value(j), entries.btitle.value(j)));
-        SetElidedText(Label_RightAnswer[j], CardAnswer(entries.testtype.value(j), entries.rightanswer.value(j),
-                                                 entries.answercontent.value(j)));
-        SetElidedText(Label_AnAlyse[j], CardAnalysis(entries.analyse.value(j)));
+        Label_TestTitle[j]->setFullText(CardTitle(entries.testtype.value(j), entries.title.value(j),
+                                                  entries.a3title.value(j), entries.btitle.value(j)));
+        Label_RightAnswer[j]->setFullText(
+            CardAnswer(entries.testtype.value(j), entries.rightanswer.value(j), entries.answercontent.value(j)));
+        Label_AnAlyse[j]->setFullText(CardAnalysis(entries.analyse.value(j)));
         if (note)
-            SetElidedText(Label_UserNote[j], CardNote(entries.note.value(j)));
+            Label_UserNote[j]->setFullText(CardNote(entries.note.value(j)));
         content->place(Panel[j], j);
         Panel[j]->show();
         content->showFilled(j, n);
@@ -328,7 +387,9 @@ void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
 void TCardList::hideArea()
 {
     // Hiding walks every widget below; with the cards' blocks hidden first,
-    // the area's own hide and the rebuild's skip them.
+    // the area's own hide and the rebuild's skip them.  Events are handled
+    // between blocks: the blocks stay meanwhile.
+    const Hold hold(*this);
     static_cast<CardColumn *>(m_area->widget())->hideAll();
     m_area->hide();
 }
@@ -379,7 +440,63 @@ QWidget *TCardList::lastControl() const
     return nullptr;
 }
 
-QLabel *TCardList::noteLabel(int position) const
+TElidedLabel *TCardList::noteLabel(int position) const
 {
     return position >= 0 && position < Label_UserNote.size() ? Label_UserNote[position] : nullptr;
+}
+
+bool TCardList::pageIsCurrent() const
+{
+    QWidget *page = m_area->parentWidget();
+    auto *pages = qobject_cast<QStackedWidget *>(page->parentWidget());
+    return pages && pages->currentWidget() == page;
+}
+
+void TCardList::giveBack()
+{
+    m_giveBack = true;
+    scheduleGiveBack();
+}
+
+void TCardList::scheduleGiveBack()
+{
+    if (m_giveBackScheduled)
+        return;
+    m_giveBackScheduled = true;
+    QTimer::singleShot(0, this, &TCardList::giveBackSome);
+}
+
+void TCardList::giveBackSome()
+{
+    m_giveBackScheduled = false;
+    if (!m_giveBack || m_holds > 0)
+        return; // the last hold to end schedules it again
+    if (pageIsCurrent()) {
+        m_giveBack = false; // back on the page before they were all gone
+        return;
+    }
+    // Deleting a block of cards takes under a millisecond: blocks go until
+    // the turn's budget is spent, so that the window never waits long.
+    auto *content = static_cast<CardColumn *>(m_area->widget());
+    QElapsedTimer spent;
+    spent.start();
+    while (content->blockCount() > 0) {
+        resizeSlots(content->dropLastBlock());
+        if (spent.nsecsElapsed() > EventPump::kBudgetNs && content->blockCount() > 0) {
+            scheduleGiveBack();
+            return;
+        }
+    }
+    m_giveBack = false;
+    content->setRowCount(0);
+    content->forgetSlots();
+    // Emptied lists keep their room unless told otherwise.
+    for (auto *slots : {&Panel, &Layout_Client, &Layout_Bottom, &Layout_Right})
+        *slots = {};
+    for (auto *slots : {&Label_TestTitle, &Label_RightAnswer, &Label_AnAlyse, &Label_UserNote})
+        *slots = {};
+    Button = {};
+    Button_Update = {};
+    Line = {};
+    ReturnFreeMemory();
 }

@@ -2,12 +2,14 @@
 
 // A list of question cards in its scroll area (`vrtscrlbx_<kind>`): the
 // cards of the notes, favourites, wrong-question and search pages.  Card
-// slots are created once per position, refilled on every rebuild and never
-// freed; surplus slots are hidden.  Slots are named by the list's kind:
-// "Pnl_UserFav3", "Button_UserFav3", ...
+// slots are created per position as a list needs them and refilled by the
+// next rebuild while the page shows; surplus slots are hidden.  Once the
+// page has been left, its slots are given back (giveBack).  Slots are named
+// by the list's kind: "Pnl_UserFav3", "Button_UserFav3", ...
 
 #include "data_structure.h"
 
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QPalette>
@@ -17,6 +19,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QWidget;
+class TElidedLabel;
 
 class TCardList : public QObject
 {
@@ -47,8 +50,32 @@ public:
     QWidget *firstControl() const;
     // The last button of the last card, in Tab order; none on a search list.
     QWidget *lastControl() const;
-    // The note line of a note card.
-    QLabel *noteLabel(int position) const;
+    // The note line of a note card; none where the slot is not there.
+    TElidedLabel *noteLabel(int position) const;
+
+    // The page was left: its card slots go, the last ones first, in short
+    // runs between turns of event handling, then the freed memory goes back
+    // to the system.  Should the page show again first, what is left of
+    // them is used by the next rebuild.  While a hold is on, the slots stay
+    // until it ends.
+    void giveBack();
+    // The number of card slots there are now.
+    int slotCount() const { return int(Panel.size()); }
+
+    // Keeps the slots for as long as it lives: an action on a card that
+    // waits (for the server, or while events are handled during a rebuild)
+    // finds its card where it was.
+    class Hold
+    {
+    public:
+        explicit Hold(TCardList &cards);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        TCardList &m_cards;
+    };
 
 Q_SIGNALS:
     void deleteClicked(QObject *sender);
@@ -56,16 +83,23 @@ Q_SIGNALS:
 
 private:
     void createCardSlot(qint32 j);
+    void resizeSlots(qsizetype count);
+    bool pageIsCurrent() const;
+    void scheduleGiveBack();
+    void giveBackSome();
 
     Kind m_kind;
     QString m_suffix;
     QScrollArea *m_area;
-    QObject *m_cardLayout;
     QPalette m_cardPalette;
+    QPalette m_linePalette;
+    QFont m_titleFont;
     // The slots, one entry per position.
     QList<QWidget *> Panel, Layout_Client, Layout_Bottom, Layout_Right;
-    QList<QLabel *> Label_TestTitle, Label_RightAnswer, Label_AnAlyse, Label_UserNote;
+    QList<TElidedLabel *> Label_TestTitle, Label_RightAnswer, Label_AnAlyse, Label_UserNote;
     QList<QPushButton *> Button, Button_Update;
     QList<QFrame *> Line;
-    qint32 MaxLength = 0;
+    int m_holds = 0;
+    bool m_giveBack = false;
+    bool m_giveBackScheduled = false;
 };

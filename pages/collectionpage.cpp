@@ -81,6 +81,14 @@ void TCollectionPage::enter()
     showList();
 }
 
+// The list is fetched and built anew on every visit: neither its records
+// nor its cards are of use once the page has been left.
+void TCollectionPage::leave()
+{
+    list() = TUserInfoArr();
+    m_cards->giveBack();
+}
+
 void TCollectionPage::installRecords(const QString &, RequestOutput &output)
 {
     if (output.userInfo)
@@ -136,6 +144,9 @@ void TCollectionPage::deleteCard(QObject *sender)
         return;
     }
 
+    // The card is shown again if the server refuses, whatever happens
+    // meanwhile.
+    const TCardList::Hold hold(*m_cards);
     busy().show();
     panel->hide();
     m_cards->restack();
@@ -166,6 +177,7 @@ void TCollectionPage::removeAllCards()
     if (ids.isEmpty())
         return;
 
+    const TCardList::Hold hold(*m_cards);
     busy().show();
     for (QWidget *panel : std::as_const(hidden))
         panel->hide();

@@ -36,6 +36,7 @@ public:
     TCollectionPage(const TCollectionTraits &traits, const TPageContext &context, QWidget *parent);
 
     void enter() override;
+    void leave() override;
     QWidget *firstControl() const override;
     void layoutPage(int width, int height) override;
 

@@ -1,11 +1,10 @@
 #include "notespage.h"
 
+#include "cardrules.h"
+#include "elidedtext.h"
 #include "tmainstate.h"
 
 #include <QPushButton>
-#include "cardrules.h"
-
-#include <QLabel>
 
 namespace {
 
@@ -49,6 +48,8 @@ void TNotesPage::Button4Click()
 
 void TNotesPage::noteSaved(int position, const QString &text)
 {
-    if (QLabel *label = m_cards->noteLabel(position))
-        label->setText(CardNote(text));
+    // The note line shows the new note as it fits, with the whole text
+    // kept for the next resize, its tooltip and its spoken name.
+    if (TElidedLabel *label = m_cards->noteLabel(position))
+        label->setFullText(CardNote(text));
 }

@@ -32,6 +32,14 @@ TPage::TPage(const QString &name, const TPageContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
 {
     setObjectName(name);
+    if (auto *pages = qobject_cast<QStackedWidget *>(parent)) {
+        connect(pages, &QStackedWidget::currentChanged, this, [this] {
+            const bool current = isCurrent();
+            if (m_wasCurrent && !current)
+                leave();
+            m_wasCurrent = current;
+        });
+    }
 }
 
 void TPage::layoutPage(int width, int height)

@@ -48,6 +48,9 @@ public:
     // The page was chosen in the navigation strip (the gates passed, the
     // busy indicator shows).
     virtual void enter() {}
+    // Another page took this one's place in the page control (a page of the
+    // strip, or the practice page).
+    virtual void leave() {}
     // Places the page's controls in a page of this size.
     virtual void layoutPage(int width, int height);
     // A subject was chosen or another user signed in: what was built for
@@ -103,4 +106,5 @@ protected:
 private:
     TPageContext m_context;
     TUnreachableNotice *m_notice = nullptr;
+    bool m_wasCurrent = false;
 };

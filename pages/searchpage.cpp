@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 namespace {
@@ -168,6 +169,21 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
 void TSearchPage::enter()
 {
     makeCurrent();
+    // The results stay in the state while the page is away, their cards
+    // do not: they are made again, at the place the list stood.
+    const qsizetype found = state().FindTestArr.testsid.size();
+    if (!m_resultsShown || found == 0 || m_cards->slotCount() >= found)
+        return;
+    ShowFindTestList();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the list's length, for the scroll bar
+    m_cards->area()->verticalScrollBar()->setValue(m_resultsScroll);
+}
+
+void TSearchPage::leave()
+{
+    m_resultsShown = !m_cards->area()->isHidden();
+    m_resultsScroll = m_cards->area()->verticalScrollBar()->value();
+    m_cards->giveBack();
 }
 
 // The user comes to type a keyword.
@@ -198,6 +214,7 @@ void TSearchPage::showRequestOutcome(const QString &, bool completed, RequestOut
 void TSearchPage::forgetSubject()
 {
     state().FindTestArr = TUserInfoArr();
+    m_resultsShown = false;
     m_cards->hideArea();
     m_cards->hideCards();
     m_emptyLabel->hide();

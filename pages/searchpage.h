@@ -17,6 +17,7 @@ public:
     TSearchPage(const TPageContext &context, QWidget *parent);
 
     void enter() override;
+    void leave() override;
     QWidget *firstControl() const override;
     void layoutPage(int width, int height) override;
     void forgetSubject() override;
@@ -35,6 +36,10 @@ protected:
 
 private:
     TCardList *m_cards;
+    // Whether the results showed when the page was left, and where the
+    // list stood: the page comes back as it was.
+    bool m_resultsShown = false;
+    int m_resultsScroll = 0;
     QLabel *Label5;
     QWidget *TreeView5;
     QWidget *lyt_FindBar;

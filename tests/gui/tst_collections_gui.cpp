@@ -3,7 +3,9 @@
 // 10218: five notes, eight favourites, six wrong questions).
 
 #include "serviceprocess.h"
+#include "elidedtext.h"
 #include "favouritespage.h"
+#include "memoryfigures.h"
 #include "notespage.h"
 #include "webshell.h"
 #include "wrongquestionspage.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -92,6 +95,13 @@ private Q_SLOTS:
     void cardListOpensAtTop();
     void idsGoBackAsTheyCame();
     void pagesByKeyboard();
+    void savedNoteKeepsItsTextAfterAResize();
+    void cardsGoWhenThePageIsLeft_data();
+    void cardsGoWhenThePageIsLeft();
+    void comingBackWhileTheCardsGo();
+    void refusedDeletionOnAPageLeftMeanwhile();
+    void noteSavedAfterThePageWasLeft();
+    void searchResultsComeBackAsTheyWere();
 
 private:
     // Fetches a page's list from the service and shows its cards.
@@ -100,6 +110,20 @@ private:
     void showList(Page page);
     // Types a keyword into the search bar and clicks "查找试题".
     void search(const QString &keyword);
+    // Opens a page through the navigation strip and waits until it is built.
+    void navigate(const char *name);
+    // The cards of a list there are in the window: "Pnl_UserFav0", ...
+    int cardCount(const char *suffix)
+    {
+        const QRegularExpression name(QStringLiteral("^Pnl_%1\\d+$").arg(QLatin1String(suffix)));
+        return int(m_window->findChildren<QWidget *>(name).size());
+    }
+    // Puts another page in front, as any page change does.
+    void showOtherPage()
+    {
+        auto *pages = m_window->findChild<QStackedWidget *>(QStringLiteral("tbc_Client"));
+        pages->setCurrentWidget(pages->findChild<QWidget *>(QStringLiteral("tbtm_home")));
+    }
     QWidget *panel(Page page, int j)
     {
         return m_window->findChild<QWidget *>(QStringLiteral("Pnl_%1%2").arg(QLatin1String(namesOf(page).suffix)).arg(j));
@@ -171,6 +195,13 @@ void TestCollectionsGui::search(const QString &keyword)
 {
     m_window->findChild<QLineEdit *>("Edit1")->setText(keyword);
     button("Button10")->click();
+}
+
+void TestCollectionsGui::navigate(const char *name)
+{
+    m_window->Layout_homeClick(m_window->navIcon(QLatin1String(name)));
+    QCOMPARE(currentPage(), QStringLiteral("tbtm_") + QLatin1String(name));
+    QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 20000);
 }
 
 void TestCollectionsGui::openPage(Page page)
@@ -728,6 +759,181 @@ void TestCollectionsGui::pagesByKeyboard()
     QTRY_VERIFY(!callsOf("UpdateUserNote").isEmpty());
     QVERIFY(callsOf("UpdateUserNote").first().at(1).toString().endsWith(QStringLiteral("ab\ncd")));
     QTRY_VERIFY(!control("TreeView_pop")->isVisible());
+}
+
+// A saved note is what its card keeps: its line shows the new note after
+// the window changes size, and a screen reader hears the new note.
+void TestCollectionsGui::savedNoteKeepsItsTextAfterAResize()
+{
+    openPage(Page::Notes);
+    auto *memo = m_window->findChild<TMemo *>("mmo_UpdateNote");
+    button("Button_Update_UserFav3")->click();
+    const QString typed = QStringLiteral("改过的笔记：先看病例，再对照教材第三章的要点");
+    memo->setPlainText(typed);
+    button("btn_Update_ok")->click();
+    QTRY_VERIFY(!control("TreeView_pop")->isVisible());
+    const QString expected = QStringLiteral("笔记：") + typed;
+    // The note line is the last label of the card's lower part.
+    QLabel *line = m_window->findChild<QWidget *>("Layout_Bottom_UserNote3")->findChildren<QLabel *>().last();
+    QCOMPARE(FullText(line), expected);
+    QCOMPARE(line->accessibleName(), expected);
+    for (const int width : {700, 1100}) {
+        m_window->resize(width, 700);
+        QTRY_COMPARE(line->width(), m_window->findChild<QWidget *>("Layout_Bottom_UserNote3")->width() - 10);
+        const QString shown = line->text();
+        QVERIFY2(shown == expected || (shown.endsWith(QChar(0x2026)) && expected.startsWith(shown.chopped(1))),
+                 qPrintable(shown));
+    }
+}
+
+void TestCollectionsGui::cardsGoWhenThePageIsLeft_data()
+{
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<bool>("thousand");
+    QTest::newRow("notes") << Page::Notes << false;
+    QTest::newRow("wrong questions") << Page::Errors << false;
+    QTest::newRow("1000 favourites") << Page::Favourites << true;
+}
+
+// The cards of a collection page go once the page has been left, and the
+// memory they held with them; the next visit shows every card again.
+void TestCollectionsGui::cardsGoWhenThePageIsLeft()
+{
+    QFETCH(Page, page);
+    QFETCH(bool, thousand);
+    if (thousand) {
+        m_window->TestAppId = 19851;
+        m_window->UserId = 1236; // kuaiji, 1000 favourites
+    }
+    const PageNames names = namesOf(page);
+    navigate("home");
+    const int before = cardCount(names.suffix);
+    ReturnFreeHeapPages();
+    const qint64 residentBefore = ResetPeakMemoryKiB();
+    navigate(names.request);
+    const qsizetype shown = listOf(page).testsid.size();
+    QVERIFY(thousand ? shown == 1000 : shown >= 5);
+    QCOMPARE(cardCount(names.suffix), shown);
+
+    navigate("home");
+    QTRY_COMPARE(cardCount(names.suffix), before);
+    if (thousand && kResidentMemoryMeasurable) {
+        const qint64 kept = ResetPeakMemoryKiB() - residentBefore;
+        qInfo("resident memory after the visit: %+lld KiB", kept);
+        QVERIFY2(kept <= 2048, qPrintable(QStringLiteral("%1 KiB kept after the visit").arg(kept)));
+    }
+
+    navigate(names.request);
+    const qsizetype n = listOf(page).testsid.size();
+    QCOMPARE(cardCount(names.suffix), n);
+    const QStringList ids = page == Page::Notes        ? listOf(page).usernoteid
+                            : page == Page::Favourites ? listOf(page).userfavid
+                                                       : listOf(page).UserTestLogid;
+    for (const qsizetype j : {qsizetype(0), n - 1}) {
+        QWidget *card = panel(page, int(j));
+        QVERIFY(card->isVisibleTo(m_window.get()));
+        QCOMPARE(card->property("IdText").toString(), ids[j]);
+    }
+}
+
+// Back on the page before its cards have all gone: what is left of them is
+// filled again, the rest made, and every card shows its own entry.
+void TestCollectionsGui::comingBackWhileTheCardsGo()
+{
+    m_window->TestAppId = 19851;
+    m_window->UserId = 1236;
+    navigate("wdsc");
+    navigate("home");
+    QCoreApplication::processEvents(); // the first cards go
+    navigate("wdsc");
+    const TUserInfoArr &favs = m_window->UserFavArr;
+    QCOMPARE(favs.testsid.size(), 1000);
+    QCOMPARE(cardCount("UserFav"), 1000);
+    for (const int j : {0, 24, 25, 500, 975, 999}) {
+        QWidget *card = panel(Page::Favourites, j);
+        QVERIFY(card->isVisibleTo(m_window.get()));
+        QCOMPARE(card->property("IdText").toString(), favs.userfavid[j]);
+        QCOMPARE(m_window->findChild<QPushButton *>(QStringLiteral("Button_UserFav%1").arg(j))->property("IdText").toString(),
+                 favs.userfavid[j]);
+    }
+    // And they stay while the page shows, however many turns of event
+    // handling go by.
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(cardCount("UserFav"), 1000);
+}
+
+// Another page comes up while a deletion waits for the server: the refused
+// card is shown again where it was, and the cards go after that.
+void TestCollectionsGui::refusedDeletionOnAPageLeftMeanwhile()
+{
+    openPage(Page::Favourites);
+    m_service->setFault("DeleteUserFav", "false");
+    QObject during;
+    QTimer::singleShot(0, &during, [this] { showOtherPage(); });
+    button("Button_UserFav1")->click();
+    QCOMPARE(m_messages, QStringList{"删除失败！"});
+    QVERIFY(!panel(Page::Favourites, 1)->isHidden());
+    QVERIFY(!control("AniIndicator1")->isVisible());
+    QTRY_COMPARE(cardCount("UserFav"), 0);
+}
+
+// A note saved while the notes page was left: the saved text is kept and
+// shows on the next visit; the card it was edited on, and the list it came
+// from, have gone meanwhile.
+void TestCollectionsGui::noteSavedAfterThePageWasLeft()
+{
+    openPage(Page::Notes);
+    const QString id = m_window->UserNoteArr.usernoteid[1];
+    auto *memo = m_window->findChild<TMemo *>("mmo_UpdateNote");
+    button("Button_Update_UserFav1")->click();
+    memo->setPlainText(QStringLiteral("离开页面时保存的笔记"));
+    m_service->setFault("UpdateUserNote", "delay:300");
+    QObject during;
+    QTimer::singleShot(0, &during, [this] { showOtherPage(); });
+    button("btn_Update_ok")->click();
+    QCOMPARE(callsOf("UpdateUserNote"), (QList<QJsonArray>{QJsonArray{id, QStringLiteral("离开页面时保存的笔记")}}));
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(!control("TreeView_pop")->isVisible());
+    QVERIFY(m_window->UserNoteArr.testsid.isEmpty());
+    QTRY_COMPARE(cardCount("UserNote"), 0);
+
+    m_service->clearFaults();
+    navigate("wdbj");
+    const int position = int(m_window->UserNoteArr.usernoteid.indexOf(id));
+    QVERIFY(position >= 0);
+    QLabel *line = m_window->findChild<QWidget *>(QStringLiteral("Layout_Bottom_UserNote%1").arg(position))
+                       ->findChildren<QLabel *>().last();
+    QCOMPARE(FullText(line), QStringLiteral("笔记：离开页面时保存的笔记"));
+}
+
+// The search results go with the page's other cards when it is left and
+// come back as they were: the same cards, the list where it stood.
+void TestCollectionsGui::searchResultsComeBackAsTheyWere()
+{
+    m_window->TestAppId = 19851;
+    m_window->UserId = 1236;
+    navigate("stcz");
+    search(QStringLiteral("下列"));
+    const QStringList found = m_window->FindTestArr.testsid;
+    QVERIFY2(found.size() >= 30, qPrintable(QString::number(found.size())));
+    auto *area = m_window->findChild<QScrollArea *>(QStringLiteral("vrtscrlbx_FindTest"));
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    const int stood = area->verticalScrollBar()->value();
+    QVERIFY(stood > 0);
+
+    navigate("home");
+    QTRY_COMPARE(cardCount("FindTest"), 0);
+    navigate("stcz");
+    QCOMPARE(cardCount("FindTest"), found.size());
+    QVERIFY(area->isVisible());
+    QVERIFY(!control("lbl_stcz_zwnr")->isVisible());
+    QCOMPARE(area->verticalScrollBar()->value(), stood);
+    for (const int j : {0, int(found.size()) - 1})
+        QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("Pnl_FindTest%1").arg(j))->property("IdText").toString(),
+                 found[j]);
+    QCOMPARE(m_window->findChild<QLineEdit *>("Edit1")->text(), QStringLiteral("下列"));
 }
 
 QTEST_MAIN(TestCollectionsGui)

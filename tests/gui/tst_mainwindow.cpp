@@ -43,6 +43,9 @@ private Q_SLOTS:
     void pressEffectMovesOnePicture();
     void dragAreaMovesWindow();
     void elidedTextsShowTheirWholeText();
+    void elisionAgreesWithTheLaidOutText_data();
+    void elisionAgreesWithTheLaidOutText();
+    void elidedLabelFitsItsRoomAsItChanges();
     void dragStartsOnlyOnDragArea_data();
     void dragStartsOnlyOnDragArea();
     void dragEndsOnAnyReleaseOrEscape();
@@ -348,6 +351,83 @@ void TestMainWindow::elidedTextsShowTheirWholeText()
             QCOMPARE(QToolTip::text(), longText);
     }
     QToolTip::hideText();
+}
+
+void TestMainWindow::elisionAgreesWithTheLaidOutText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("question, 18 px") << QStringLiteral("关于“所有者权益·确认与计量”，下列说法正确的是") << 18;
+    QTest::newRow("analysis, 15 px") << QStringLiteral("解析：本题考查所有者权益中“确认与计量”的基本要求，应结合其适用条件理解。") << 15;
+    QTest::newRow("latin, narrow letters") << QStringLiteral("illicit little lilies fill it; iiiiiiiiiiiiiiiiiiii") << 15;
+    QTest::newRow("latin, wide letters") << QStringLiteral("WWW MMM WAVE AVAV To Ty Yo VA fi ffl") << 18;
+    QTest::newRow("mixed, digits") << QStringLiteral("答案：B.青霉素 2024-06 β-内酰胺 100%") << 15;
+    QTest::newRow("tab and line break") << QStringLiteral("第一行\t制表\n第二行 后面还有一些文字") << 15;
+    QTest::newRow("combining marks") << QStringLiteral("cafe\u0301 nai\u0308ve re\u0301sume\u0301 a\u030A") << 15;
+    QTest::newRow("beyond the basic plane") << QStringLiteral("笔记：😀👍🏽 要点 𠀀𠀁 结束") << 15;
+    QTest::newRow("joining script") << QStringLiteral("مرحبا بالعالم والسلام عليكم") << 15;
+    QTest::newRow("reordering script") << QStringLiteral("नमस्ते दुनिया किताब") << 15;
+    QTest::newRow("soft hyphen, zero width") << QStringLiteral("ab\u00ADcd\u200Bef\u200Dgh 结束") << 15;
+}
+
+// However a text is measured, it is shown exactly as Qt's own elision
+// would show it: whole where it fits, cut at the same place otherwise.
+void TestMainWindow::elisionAgreesWithTheLaidOutText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pixels);
+    const QFont font = DesignFont(pixels);
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(text);
+    QList<int> widths{1, 10, advance / 2, 4 * advance, 20 * advance};
+    // Every width from too narrow to where the text fits with room to spare.
+    for (int w = advance - 3 * pixels; w <= advance * 6 / 5 + 3 * pixels; ++w)
+        widths << w;
+    for (const int w : std::as_const(widths)) {
+        if (w <= 0)
+            continue;
+        QCOMPARE(ElideToFit(text, font, QSize(w, 40), false), metrics.elidedText(text, Qt::ElideRight, w));
+    }
+}
+
+// A card label fits its text to its room as the room, the text and the
+// font change: elided with the whole text in the tooltip and as its name,
+// whole without a tooltip once there is room.
+void TestMainWindow::elidedLabelFitsItsRoomAsItChanges()
+{
+    const QString longText = QStringLiteral("第一节 基础理论·病因与发病机制及其临床意义的全面概述");
+    QWidget window;
+    auto *label = new TElidedLabel(&window);
+    label->setFont(DesignFont(15));
+    label->setGeometry(0, 0, 120, 24);
+    label->setFullText(longText); // fitted while hidden
+    QVERIFY(label->text().endsWith(QChar(0x2026)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto isElided = [&] {
+        return label->text().endsWith(QChar(0x2026)) &&
+               label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width() &&
+               label->toolTip() == longText;
+    };
+    QVERIFY(isElided());
+    QCOMPARE(label->accessibleName(), longText);
+    QCOMPARE(FullText(label), longText);
+
+    label->resize(1000, 24);
+    QCOMPARE(label->text(), longText);
+    QVERIFY(label->toolTip().isEmpty());
+    label->setFont(DesignFont(40)); // the same room, a larger font
+    QVERIFY(isElided());
+    label->setFont(DesignFont(15));
+    QCOMPARE(label->text(), longText);
+
+    SetElidedText(label, QStringLiteral("短"));
+    QCOMPARE(label->text(), QStringLiteral("短"));
+    QCOMPARE(FullText(label), QStringLiteral("短"));
+    QCOMPARE(label->accessibleName(), QStringLiteral("短"));
+    label->setFullText(longText);
+    label->resize(120, 24);
+    QVERIFY(isElided());
 }
 
 void TestMainWindow::dragAreaMovesWindow()

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QFile>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // A figure of /proc/self/status ("VmRSS", "VmHWM"), in KiB.
@@ -17,6 +21,13 @@ qint64 statusKiB(const QByteArray &key)
 }
 
 } // namespace
+
+void ReturnFreeHeapPages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 qint64 ResetPeakMemoryKiB()
 {

@@ -13,6 +13,9 @@ constexpr bool kResidentMemoryMeasurable = false;
 constexpr bool kResidentMemoryMeasurable = true;
 #endif
 
+// Gives the heap's free pages back to the system, so that a figure taken
+// next counts what is held, not what an earlier step left free.
+void ReturnFreeHeapPages();
 // The resident memory now, after the peak is reset to it (KiB).
 qint64 ResetPeakMemoryKiB();
 // The peak resident memory since the last reset (KiB).
