@@ -9,29 +9,23 @@ namespace {
 const QColor kLoadingBackground(0xE8, 0xF2, 0xFC);
 } // namespace
 
-TLoadingCover::TLoadingCover(QWebEngineProfile *profile, QWidget *browser)
-    : QWebEngineView(browser), m_profile(profile)
+TLoadingCover::TLoadingCover(QWebEngineProfile *profile, const QString &html, QWidget *browser)
+    : QWebEngineView(browser)
 {
     setObjectName(browser->objectName() + QStringLiteral("_loading"));
     setAccessibleName(QStringLiteral("正在加载"));
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents); // clicks are not for the loading page
-    hide();
-    browser->installEventFilter(this);
     m_liftTimer.setSingleShot(true);
     connect(&m_liftTimer, &QTimer::timeout, this, &TLoadingCover::lift);
-}
+    browser->installEventFilter(this);
 
-void TLoadingCover::cover(const QString &html)
-{
-    m_liftTimer.stop();
-    dropPage();
-    m_page = new QWebEnginePage(m_profile, this);
-    m_page->setBackgroundColor(kLoadingBackground);
-    setPage(m_page);
-    m_page->setHtml(html, QUrl(QStringLiteral("about:blank")));
-    setGeometry(parentWidget()->rect());
+    auto *page = new QWebEnginePage(profile, this); // deleted with the view
+    page->setBackgroundColor(kLoadingBackground);
+    setPage(page);
+    page->setHtml(html, QUrl(QStringLiteral("about:blank")));
+    setGeometry(browser->rect());
     show();
     raise();
 }
@@ -48,17 +42,8 @@ void TLoadingCover::lift()
     if (isHidden())
         return;
     hide();
-    dropPage(); // the loading page's renderer is not kept for the next cover
-}
-
-void TLoadingCover::dropPage()
-{
-    if (!m_page)
-        return;
-    QWebEnginePage *old = m_page;
-    m_page = nullptr;
-    setPage(nullptr);
-    old->deleteLater(); // not from inside one of its own signals
+    // Not at once: this may run inside a signal of the browser's page.
+    deleteLater();
 }
 
 bool TLoadingCover::eventFilter(QObject *watched, QEvent *event)

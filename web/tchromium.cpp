@@ -285,15 +285,17 @@ void TChromium::childEvent(QChildEvent *event)
 
 void TChromium::coverWithLoadingPage(const QString &html)
 {
-    if (!m_cover)
-        m_cover = new TLoadingCover(m_profile, this);
-    m_cover->cover(html);
+    if (m_cover)
+        m_cover->lift();
+    m_cover = new TLoadingCover(m_profile, html, this);
+    // The cover's surface and page are freed in blocks all over the heap.
+    connect(m_cover, &QObject::destroyed, [] { ReleaseFreedMemory(); });
     m_notice->raise(); // a notice that shows stays above
 }
 
 bool TChromium::isCovered() const
 {
-    return m_cover && m_cover->isCovering();
+    return m_cover && !m_cover->isHidden();
 }
 
 QUrl TChromium::mainFrameUrl() const

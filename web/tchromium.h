@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -135,7 +136,7 @@ private:
     QString m_lastAddress; // the last address asked for but about:blank
 
     TStoppedNotice *m_notice = nullptr;
-    TLoadingCover *m_cover = nullptr;
+    QPointer<TLoadingCover> m_cover; // while it covers
     Stop m_stop = Stop::None;
     QElapsedTimer m_clock;
     QList<qint64> m_rendererEnds; // m_clock times of the recent ends

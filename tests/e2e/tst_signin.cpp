@@ -448,7 +448,10 @@ void TestSignIn::guidePageAndStatistics()
         surface.show();
         // Children are stacked in list order, the last on top.
         const QObjectList stack = statistics->children();
-        QObject *cover = statistics->findChild<QWidget *>(QStringLiteral("chrmfmx_tjfx_loading"));
+        QObject *cover = nullptr;
+        for (QWidget *c : statistics->findChildren<QWidget *>(QStringLiteral("chrmfmx_tjfx_loading")))
+            if (!c->isHidden())
+                cover = c;
         QVERIFY(cover);
         QVERIFY(stack.indexOf(cover) > stack.indexOf(&surface));
     }
