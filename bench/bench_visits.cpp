@@ -77,7 +77,9 @@ std::optional<double> clientVisit(TForm_windows_main &main, const WebVisit &visi
     TChromium *browser = main.web()->*visit.browser;
     const bool loaded = WaitUntil([&] { return !main.busyIndicator()->isShown() && !browser->isLoading(); }, 30000);
     const double ms = t.nsecsElapsed() / 1e6;
-    if (!loaded || browser->lastLoadFailed() || browser->mainFrameUrl().toString() == QLatin1String("about:blank")) {
+    // A press that opened nothing (its page at rest has no address) fails too.
+    const QString address = browser->mainFrameUrl().toString();
+    if (!loaded || browser->lastLoadFailed() || address.isEmpty() || address == QLatin1String("about:blank")) {
         std::fprintf(stderr, "bench: %s did not load (%s)\n", visit.label,
                      qPrintable(browser->mainFrameUrl().toString()));
         return std::nullopt;
