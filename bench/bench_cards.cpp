@@ -25,7 +25,9 @@
 //
 //   build/release/bench/bench_cards [rounds]      (default 5; 3 at 10,000)
 
+#include "benchsupport.h"
 #include "favouritespage.h"
+#include "memoryfigures.h"
 #include "notespage.h"
 #include "searchpage.h"
 #include "serviceprocess.h"
@@ -38,7 +40,6 @@
 #include "fonts.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QListView>
@@ -90,21 +91,6 @@ double heapKiB()
 #endif
 }
 
-// Free heap pages go back to the system before a "before" figure, so that
-// a build's growth is not hidden by pages an earlier window left free.
-void returnFreePages()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
-}
-
 // One turn of the event loop.
 void turn()
 {
@@ -119,20 +105,6 @@ void settle()
 {
     turn();
     turn();
-}
-
-// Runs the event loop until `done` holds, at most `ms`; false on time-out.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // Deletes a window and handles the deletions it posts.
@@ -193,11 +165,11 @@ Sample referenceBuild(const TUserInfoArr &list, bool withNote)
     auto window = std::make_unique<QWidget>();
     window->resize(kWindowSize);
     window->show();
-    if (!waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000))
+    if (!bench::WaitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000))
         return {false, QStringLiteral("the reference window was never exposed")};
     settle();
     const int n = int(list.testsid.size());
-    returnFreePages();
+    ReturnFreeHeapPages();
     const double before = residentKiB();
     const double heapBefore = heapKiB();
     Sample s;
@@ -269,10 +241,10 @@ std::unique_ptr<TForm_windows_main> freshWindow(Client &client, int userId, int 
     window->setClientModule(client.module);
     window->resize(kWindowSize);
     window->show();
-    waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000);
-    waitFor([&] { return window->startFinished(); }, 20000);
+    bench::WaitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000);
+    bench::WaitUntil([&] { return window->startFinished(); }, 20000);
     auto *busy = window->findChild<QWidget *>(QStringLiteral("AniIndicator1"));
-    waitFor([&] { return !busy || !busy->isVisible(); }, 20000);
+    bench::WaitUntil([&] { return !busy || !busy->isVisible(); }, 20000);
     settle();
     window->UserId = userId;
     window->TestAppId = appId;
@@ -307,7 +279,7 @@ Sample cardsBuild(Client &client, const CardPage &page, const TUserInfoArr &list
     settle();
     const int n = int(list.testsid.size());
     (*window).*page.list = list;
-    returnFreePages();
+    ReturnFreeHeapPages();
     const double before = residentKiB();
     const double heapBefore = heapKiB();
     Sample s;
@@ -388,7 +360,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    std::printf("load average before: %s\n", loadAverage().constData());
+    bench::PrintLoad("before");
     Client client;
     client.module->setServer(QStringLiteral("127.0.0.1"), client.service.appPort());
     client.module->ConnectAppServer();
@@ -433,7 +405,7 @@ int main(int argc, char *argv[])
             refKeptHeap;
         const TUserInfoArr refRows = listOf(thousand, 1000);
         for (int r = 0; r < rounds; ++r) {
-            returnFreePages();
+            ReturnFreeHeapPages();
             const double before = residentKiB();
             const double heapBefore = heapKiB();
             StallMeter stall;
@@ -453,7 +425,7 @@ int main(int argc, char *argv[])
                 window->Layout_homeClick(home);
                 settle();
             });
-            const bool released = waitFor([&] { return area->widget()->findChildren<QWidget *>(cardName).isEmpty(); }, 1000);
+            const bool released = bench::WaitUntil([&] { return area->widget()->findChildren<QWidget *>(cardName).isEmpty(); }, 1000);
             const double rss = (residentKiB() - before) / 1024.0;
             const double heap = (heapKiB() - heapBefore) / 1024.0;
             if (visit.ok && !busy->isHidden()) {
@@ -461,7 +433,7 @@ int main(int argc, char *argv[])
                 visit.why = QStringLiteral("the busy indicator still shows on the home page");
             }
             // The reference of the round.
-            returnFreePages();
+            ReturnFreeHeapPages();
             const double refBefore = residentKiB();
             const double refHeapBefore = heapKiB();
             const Sample ref = referenceBuild(refRows, false);
@@ -597,7 +569,7 @@ int main(int argc, char *argv[])
     }
 
     client.module->shutdown();
-    std::printf("load average after: %s\n", loadAverage().constData());
+    bench::PrintLoad("after");
     if (g_failed) {
         std::printf("%d sample(s) failed\n", g_failed);
         return 1;

@@ -9,6 +9,7 @@
 #include "elidedtext.h"
 #include "eventpump.h"
 #include "fonts.h"
+#include "freedmemory.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -20,9 +21,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -193,15 +191,6 @@ TElidedLabel *cardLabel(QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     return label;
-}
-
-// Gives the heap's free pages back to the system: after thousands of cards
-// are gone, the allocator would keep most of what they held.
-void ReturnFreeMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
 }
 
 } // namespace
@@ -498,5 +487,5 @@ void TCardList::giveBackSome()
     Button = {};
     Button_Update = {};
     Line = {};
-    ReturnFreeMemory();
+    ReleaseFreedMemory();
 }

@@ -1,5 +1,6 @@
 #include "tchromium.h"
 
+#include "freedmemory.h"
 #include "loadingcover.h"
 #include "pageevents.h"
 #include "stoppednotice.h"
@@ -10,22 +11,9 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 Q_LOGGING_CATEGORY(lcWeb, "quillmoor.web", QtWarningMsg)
 
 namespace {
-
-// A dropped page frees megabytes in small blocks all over the heap; the
-// allocator keeps free pages unless asked to give them back.
-void ReleaseFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 // A page whose address has changed but that has not finished loading shows
 // from this long after the change, as it comes.
