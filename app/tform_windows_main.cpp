@@ -18,6 +18,7 @@
 #include "tclientmodule1.h"
 #include "timage.h"
 #include "updatechecker.h"
+#include "webpage.h"
 #include "webshell.h"
 
 #include <QCloseEvent>
@@ -102,6 +103,12 @@ void TForm_windows_main::startOnce()
     FormShow();
 }
 
+void TForm_windows_main::PreloadSignInPage()
+{
+    if (auto *page = qobject_cast<TWebPage *>(m_pages.value(QStringLiteral("grzx"))))
+        page->preload();
+}
+
 void TForm_windows_main::FormShow()
 {
     // The subject list is needed once a user has signed in: it is built
@@ -123,8 +130,9 @@ void TForm_windows_main::FormShow()
     reset(); // no chapter built yet
     Layout_homeClick(navIcon(QStringLiteral("grzx")));
     // The sign-in page is on its way; nothing needs the server before the
-    // user has signed in on it.
-    m_requests->ensureModule()->ConnectAppServer();
+    // user has signed in on it, and a slow server must not hold up the
+    // window: it is connected off this thread.
+    m_requests->ensureModule()->ConnectAppServerInBackground();
     Label_title->setText(AppConfig::ProductName);
     ShowStatusLine(QStringLiteral("0"));
     m_about->showVersionInfo();

@@ -1,6 +1,7 @@
 #include "tclientmodule1.h"
 
 #include <chrono>
+#include <thread>
 
 const QString TClientModule1::DefaultHost = QStringLiteral("127.0.0.1");
 
@@ -74,6 +75,15 @@ void TClientModule1::ConnectAppServer()
     // session and the proxy as a whole.
     std::lock_guard connectLock(m_connectMutex);
     connectLocked();
+}
+
+void TClientModule1::ConnectAppServerInBackground()
+{
+    threadStarted();
+    std::thread([module = shared_from_this()] {
+        module->ConnectAppServer();
+        module->threadFinished();
+    }).detach();
 }
 
 void TClientModule1::connectLocked()

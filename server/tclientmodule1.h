@@ -41,6 +41,10 @@ public:
     // returns after at most the connect time-out and ServerProxy keeps its
     // old proxy, whose calls then fail.
     void ConnectAppServer();
+    // ConnectAppServer on a thread of its own: returns at once, so that a
+    // slow or silent server holds up nobody.  A call made before the
+    // connection stands fails and reconnects, which waits for this one.
+    void ConnectAppServerInBackground();
 
     // The reconnect after a failed call: skipped when another thread has
     // reconnected since `generation` (connectCount() when the call began)

@@ -67,6 +67,11 @@ void TWebShell::ShowLoadingPage(TChromium *browser)
     // when its address is the last one seen.
     if (!m_state.isNowUser)
         m_state.OldURL = QStringLiteral("about:blank");
+    CoverWhileLoading(browser);
+}
+
+void TWebShell::CoverWhileLoading(TChromium *browser)
+{
     if (m_state.Memo_loading_html.isEmpty())
         m_state.Memo_loading_html = LoadingPageHtml();
     if (m_showLoadingPage)

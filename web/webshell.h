@@ -36,6 +36,8 @@ public:
 
     // The loading page over a browser while the caller loads its next page.
     void ShowLoadingPage(TChromium *browser);
+    // The loading page over a browser whose load is under way.
+    void CoverWhileLoading(TChromium *browser);
     // Asks the sign-in page to remind the user to sign in.
     void ShowSignInTip();
     // The practice page at its address, in `chrmfmx_Test`.

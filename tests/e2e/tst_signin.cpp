@@ -45,6 +45,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void startShowsTheLoadingPageFirst();
     void signInRestoresFormAndSubject();
     void signInWithoutSubjectOpensChooser();
     void storedPasswordFillsFieldExactly();
@@ -143,6 +144,37 @@ void TestSignIn::waitForSignInPage()
 void TestSignIn::submit(const QString &name, const QString &password, bool remember)
 {
     QVERIFY(SubmitSignIn(*m_main, name, password, remember));
+}
+
+// The sign-in page starts loading while the windows are put up; the start
+// then opens it as a click would: the loading page and the busy indicator
+// show until the sign-in page has come.
+void TestSignIn::startShowsTheLoadingPageFirst()
+{
+    m_splash = std::make_unique<TForm_pc_start>();
+    m_main = std::make_unique<TForm_windows_main>();
+    auto module = std::make_shared<TClientModule1>();
+    module->setServer(QStringLiteral("127.0.0.1"), m_service->appPort());
+    m_main->setClientModule(module);
+    m_main->setSettingsFolder(m_settings->path());
+    m_main->setSplash(m_splash.get());
+    m_splash->setMainWindow(m_main.get());
+    TChromium *personalCentre = m_main->web()->chrmfmx_grzx;
+    bool coveredOnArrival = false;
+    bool busyOnArrival = false;
+    connect(personalCentre, &TChromium::loadStart, this, [&](TChromium *, const QUrl &url) {
+        if (!IsSignInPage(url.toString()))
+            return;
+        coveredOnArrival = personalCentre->isCovered();
+        busyOnArrival = control("AniIndicator1")->isVisible();
+    });
+    m_splash->show();
+    waitForSignInPage();
+    QVERIFY(coveredOnArrival);
+    QVERIFY(busyOnArrival);
+    QTRY_VERIFY(!personalCentre->isCovered());
+    QTRY_VERIFY(!control("AniIndicator1")->isVisible());
+    QCOMPARE(personalCentre->loadsRequested(), 1); // asked for once
 }
 
 void TestSignIn::signInRestoresFormAndSubject()

@@ -8,6 +8,7 @@
 #include "tform_pc_start.h"
 #include "tform_windows_main.h"
 #include "tchromium.h"
+#include "tclientmodule1.h"
 #include "timage.h"
 #include "translations.h"
 
@@ -23,6 +24,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +37,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void startPlacesWindowAndHidesSplash();
+    void startDoesNotWaitForTheServer();
     void namedControlsExist();
     void statusLineAndAbout();
     void bandFollowsWidth_data();
@@ -148,6 +152,38 @@ void TestMainWindow::startPlacesWindowAndHidesSplash()
     QCOMPARE(QDir(root.filePath(QStringLiteral("appdata/Quillmoor"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("QtWebEngine")});
     QVERIFY(root.exists(QStringLiteral("appdata/Quillmoor/QtWebEngine/quillmoor/Cookies")));
+}
+
+// A server that takes the connection and never answers: the window opens
+// while the client still waits for the server's first answer.
+void TestMainWindow::startDoesNotWaitForTheServer()
+{
+    m_main.reset(); // one window at a time on the web profile
+    m_splash.reset();
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    TForm_pc_start splash;
+    TForm_windows_main window;
+    auto module = std::make_shared<TClientModule1>();
+    module->setServer(QStringLiteral("127.0.0.1"), silent.serverPort());
+    window.setClientModule(module);
+    window.setSettingsFolder(m_dir->path());
+    window.setSplash(&splash);
+    splash.setMainWindow(&window);
+    splash.show();
+    QTRY_VERIFY(window.isVisible() && window.startFinished());
+
+    // Had the start waited for the server, the client would have given the
+    // connection up (after its connect time-out) before the window opened.
+    QTRY_VERIFY(silent.hasPendingConnections());
+    std::unique_ptr<QTcpSocket> connection(silent.nextPendingConnection());
+    QVERIFY(connection->waitForReadyRead(10000)); // the client's opening bytes
+    connection->readAll();
+    connection->waitForReadyRead(0); // sees the client's close, if it closed
+    QCOMPARE(connection->state(), QAbstractSocket::ConnectedState);
+
+    connection->abort(); // the waiting connect fails at once
+    module->shutdown();
 }
 
 void TestMainWindow::namedControlsExist()
