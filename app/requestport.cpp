@@ -1,10 +1,10 @@
-#include "requestport.h"
+#include "app/requestport.h"
 
-#include "busyindicator.h"
-#include "catalogue.h"
-#include "page.h"
-#include "tclientmodule1.h"
-#include "tmainstate.h"
+#include "widgets/busyindicator.h"
+#include "core/server/catalogue.h"
+#include "pages/page.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tmainstate.h"
 
 #include <QEventLoop>
 

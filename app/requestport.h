@@ -5,7 +5,7 @@
 // window is closing, installs the records it produced into the state and
 // lets the page that shows the request run its display step.
 
-#include "requestrunner.h"
+#include "core/server/requestrunner.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
-#include "tform_pc_start.h"
+#include "app/tform_pc_start.h"
 
-#include "appconfig.h"
-#include "placement.h"
-#include "tform_windows_main.h"
-#include "updateleftovers.h"
+#include "core/settings/appconfig.h"
+#include "core/rules/placement.h"
+#include "app/tform_windows_main.h"
+#include "core/update/updateleftovers.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

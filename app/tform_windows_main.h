@@ -9,9 +9,9 @@
 // of the service); the web shell, the request port, the busy indicator and
 // the update check are their own classes as well.
 
-#include "tmainstate.h"
-#include "requestrunner.h"
-#include "notesave.h"
+#include "app/tmainstate.h"
+#include "core/server/requestrunner.h"
+#include "core/server/notesave.h"
 
 #include <QHash>
 #include <QWidget>

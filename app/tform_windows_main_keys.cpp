@@ -1,12 +1,12 @@
 // The keyboard: shortcuts to the pages, the navigation entries as keyboard
 // targets, and Tab kept inside the popup overlay while it shows.
 
-#include "tform_windows_main.h"
+#include "app/tform_windows_main.h"
 
-#include "clickable.h"
-#include "moremenu.h"
-#include "popup.h"
-#include "timage.h"
+#include "widgets/clickable.h"
+#include "widgets/moremenu.h"
+#include "widgets/popup.h"
+#include "widgets/timage.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,17 +1,17 @@
 // Page navigation: the entries of the navigation strip, the navigation
 // handler with its gates, the page switcher, hover and press effects.
 
-#include "tform_windows_main.h"
+#include "app/tform_windows_main.h"
 
-#include "busyindicator.h"
-#include "moremenu.h"
-#include "navstrip.h"
-#include "page.h"
-#include "popup.h"
-#include "subjectchooser.h"
-#include "tchromium.h"
-#include "timage.h"
-#include "webshell.h"
+#include "widgets/busyindicator.h"
+#include "widgets/moremenu.h"
+#include "core/rules/navstrip.h"
+#include "pages/page.h"
+#include "widgets/popup.h"
+#include "pages/subjectchooser.h"
+#include "web/tchromium.h"
+#include "widgets/timage.h"
+#include "web/webshell.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -4,8 +4,8 @@
 // read and write.  No controls live here (each page owns its own), so the
 // state can be read by any part of the client without the window's header.
 
-#include "chapterrefresh.h"
-#include "data_structure.h"
+#include "core/rules/chapterrefresh.h"
+#include "core/server/data_structure.h"
 
 #include <QString>
 

@@ -7,11 +7,11 @@
 //   build/release/bench/bench_apptree [rounds]
 
 #include "benchsupport.h"
-#include "catalogue.h"
-#include "subjectchooser.h"
-#include "data_structure.h"
+#include "core/server/catalogue.h"
+#include "pages/subjectchooser.h"
+#include "core/server/data_structure.h"
 #include "stallmeter.h"
-#include "tform_windows_main.h"
+#include "app/tform_windows_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

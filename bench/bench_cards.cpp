@@ -26,18 +26,18 @@
 //   build/release/bench/bench_cards [rounds]      (default 5; 3 at 10,000)
 
 #include "benchsupport.h"
-#include "favouritespage.h"
+#include "pages/favouritespage.h"
 #include "memoryfigures.h"
-#include "notespage.h"
-#include "searchpage.h"
+#include "pages/notespage.h"
+#include "pages/searchpage.h"
 #include "serviceprocess.h"
 #include "stallmeter.h"
-#include "tclientmodule1.h"
-#include "tform_windows_main.h"
-#include "timage.h"
-#include "wrongquestionspage.h"
-#include "cardrules.h"
-#include "fonts.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_windows_main.h"
+#include "widgets/timage.h"
+#include "pages/wrongquestionspage.h"
+#include "core/rules/cardrules.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -10,15 +10,15 @@
 
 #include "benchsupport.h"
 #include "benchdata.h"
-#include "chapterpage.h"
-#include "chapterrules.h"
-#include "fonts.h"
-#include "mockexampage.h"
+#include "pages/chapterpage.h"
+#include "core/rules/chapterrules.h"
+#include "widgets/fonts.h"
+#include "pages/mockexampage.h"
 #include "serviceprocess.h"
 #include "stallmeter.h"
-#include "tclientmodule1.h"
-#include "tform_windows_main.h"
-#include "timage.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_windows_main.h"
+#include "widgets/timage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,10 +6,10 @@
 
 #include "benchsupport.h"
 #include "benchdata.h"
-#include "data_structure.h"
+#include "core/server/data_structure.h"
 #include "serviceprocess.h"
-#include "tclientmodule1.h"
-#include "tform_windows_main.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_windows_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,9 +9,9 @@
 
 #include "benchsupport.h"
 #include "memoryfigures.h"
-#include "requestrunner.h"
+#include "core/server/requestrunner.h"
 #include "serviceprocess.h"
-#include "tclientmodule1.h"
+#include "core/server/tclientmodule1.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

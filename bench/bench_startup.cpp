@@ -8,12 +8,12 @@
 
 #include "benchsupport.h"
 #include "serviceprocess.h"
-#include "tchromium.h"
-#include "tclientmodule1.h"
-#include "tform_pc_start.h"
-#include "tform_windows_main.h"
-#include "webshell.h"
-#include "weburls.h"
+#include "web/tchromium.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_pc_start.h"
+#include "app/tform_windows_main.h"
+#include "web/webshell.h"
+#include "core/web/weburls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,10 +9,10 @@
 
 #include "benchsupport.h"
 #include "benchdata.h"
-#include "data_structure.h"
-#include "dswire.h"
+#include "core/server/data_structure.h"
+#include "core/server/dswire.h"
 #include "serviceprocess.h"
-#include "tclientmodule1.h"
+#include "core/server/tclientmodule1.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,15 +8,15 @@
 //   build/release/bench/bench_visits [rounds]
 
 #include "benchsupport.h"
-#include "busyindicator.h"
+#include "widgets/busyindicator.h"
 #include "clientsession.h"
 #include "serviceprocess.h"
-#include "tchromium.h"
-#include "tclientmodule1.h"
-#include "tform_pc_start.h"
-#include "tform_windows_main.h"
-#include "webshell.h"
-#include "weburls.h"
+#include "web/tchromium.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_pc_start.h"
+#include "app/tform_windows_main.h"
+#include "web/webshell.h"
+#include "core/web/weburls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // What the benchmarks share: timing a step over rounds, and rows of notes
 // to make answers of a given size.
 
-#include "data_structure.h"
+#include "core/server/data_structure.h"
 
 #include <QElapsedTimer>
 

@@ -2,14 +2,14 @@
 // search pages: card slots created per position, reused while the page
 // shows and given back once it has been left.
 
-#include "cardlist.h"
+#include "pages/cardlist.h"
 
-#include "cardrules.h"
-#include "clickable.h"
-#include "elidedtext.h"
-#include "eventpump.h"
-#include "fonts.h"
-#include "freedmemory.h"
+#include "core/rules/cardrules.h"
+#include "widgets/clickable.h"
+#include "widgets/elidedtext.h"
+#include "widgets/eventpump.h"
+#include "widgets/fonts.h"
+#include "widgets/freedmemory.h"
 
 #include <QElapsedTimer>
 #include <QFrame>

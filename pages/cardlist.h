@@ -7,7 +7,7 @@
 // page has been left, its slots are given back (giveBack).  Slots are named
 // by the list's kind: "Pnl_UserFav3", "Button_UserFav3", ...
 
-#include "data_structure.h"
+#include "core/server/data_structure.h"
 
 #include <QFont>
 #include <QList>

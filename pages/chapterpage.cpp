@@ -1,15 +1,15 @@
-#include "chapterpage.h"
+#include "pages/chapterpage.h"
 
-#include "busyindicator.h"
-#include "chapterrules.h"
-#include "clickable.h"
-#include "elidedtext.h"
-#include "eventpump.h"
-#include "fonts.h"
-#include "requestport.h"
-#include "timage.h"
-#include "tmainstate.h"
-#include "webshell.h"
+#include "widgets/busyindicator.h"
+#include "core/rules/chapterrules.h"
+#include "widgets/clickable.h"
+#include "widgets/elidedtext.h"
+#include "widgets/eventpump.h"
+#include "widgets/fonts.h"
+#include "app/requestport.h"
+#include "widgets/timage.h"
+#include "app/tmainstate.h"
+#include "web/webshell.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -6,9 +6,9 @@
 // TChapterRefresh) and are refreshed in place when the page is entered
 // again after a practice.
 
-#include "page.h"
+#include "pages/page.h"
 
-#include "data_structure.h"
+#include "core/server/data_structure.h"
 
 class QFrame;
 class QStackedWidget;

@@ -1,12 +1,12 @@
-#include "collectionpage.h"
+#include "pages/collectionpage.h"
 
-#include "busyindicator.h"
-#include "cardrules.h"
-#include "clickable.h"
-#include "fonts.h"
-#include "requestport.h"
-#include "tmainstate.h"
-#include "webshell.h"
+#include "widgets/busyindicator.h"
+#include "core/rules/cardrules.h"
+#include "widgets/clickable.h"
+#include "widgets/fonts.h"
+#include "app/requestport.h"
+#include "app/tmainstate.h"
+#include "web/webshell.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,8 +5,8 @@
 // all shown cards and practising the shown cards.  Each page says how it
 // differs in a TCollectionTraits and names its handlers.
 
-#include "cardlist.h"
-#include "page.h"
+#include "pages/cardlist.h"
+#include "pages/page.h"
 
 class QPushButton;
 class TMainState;

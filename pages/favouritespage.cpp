@@ -1,6 +1,6 @@
-#include "favouritespage.h"
+#include "pages/favouritespage.h"
 
-#include "tmainstate.h"
+#include "app/tmainstate.h"
 
 #include <QPushButton>
 

@@ -2,7 +2,7 @@
 
 // The favourites page `tbtm_wdsc`: the questions the user keeps as cards.
 
-#include "collectionpage.h"
+#include "pages/collectionpage.h"
 
 class TFavouritesPage : public TCollectionPage
 {

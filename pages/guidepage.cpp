@@ -1,12 +1,12 @@
-#include "guidepage.h"
+#include "pages/guidepage.h"
 
-#include "clickable.h"
-#include "fonts.h"
-#include "guidetree.h"
-#include "requestport.h"
-#include "tchromium.h"
-#include "tmainstate.h"
-#include "weburls.h"
+#include "widgets/clickable.h"
+#include "widgets/fonts.h"
+#include "core/rules/guidetree.h"
+#include "app/requestport.h"
+#include "web/tchromium.h"
+#include "app/tmainstate.h"
+#include "core/web/weburls.h"
 
 #include <QLabel>
 #include <QTreeWidget>

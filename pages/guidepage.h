@@ -3,7 +3,7 @@
 // The exam guide page `tbtm_kszn`: the topic tree and, beside it, the guide
 // article of the chosen topic in the guide browser.
 
-#include "page.h"
+#include "pages/page.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

@@ -1,11 +1,11 @@
-#include "homepage.h"
+#include "pages/homepage.h"
 
-#include "busyindicator.h"
-#include "clickable.h"
-#include "onlinecount.h"
-#include "requestport.h"
-#include "timage.h"
-#include "tmainstate.h"
+#include "widgets/busyindicator.h"
+#include "widgets/clickable.h"
+#include "core/rules/onlinecount.h"
+#include "app/requestport.h"
+#include "widgets/timage.h"
+#include "app/tmainstate.h"
 
 #include <QLabel>
 #include <QSysInfo>

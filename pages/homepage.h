@@ -3,7 +3,7 @@
 // The home page `tbtm_home`: a banner with the number of users online and
 // the picture below it with the button that starts a random practice.
 
-#include "page.h"
+#include "pages/page.h"
 
 class TImage;
 

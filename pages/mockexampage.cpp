@@ -2,15 +2,15 @@
 // number of questions and the points per question; the start button posts
 // the choice to the practice page through the transfer page.
 
-#include "mockexampage.h"
+#include "pages/mockexampage.h"
 
-#include "clickable.h"
-#include "elidedtext.h"
-#include "fonts.h"
-#include "mockexamrules.h"
-#include "requestport.h"
-#include "tmainstate.h"
-#include "webshell.h"
+#include "widgets/clickable.h"
+#include "widgets/elidedtext.h"
+#include "widgets/fonts.h"
+#include "core/rules/mockexamrules.h"
+#include "app/requestport.h"
+#include "app/tmainstate.h"
+#include "web/webshell.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -5,7 +5,7 @@
 // start button posts the choice to the practice page through the transfer
 // page.
 
-#include "page.h"
+#include "pages/page.h"
 
 class QCheckBox;
 class QLineEdit;

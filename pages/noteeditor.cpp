@@ -1,13 +1,13 @@
-#include "noteeditor.h"
+#include "pages/noteeditor.h"
 
-#include "busyindicator.h"
-#include "cardrules.h"
-#include "clickable.h"
-#include "fonts.h"
-#include "popup.h"
-#include "requestport.h"
-#include "tmainstate.h"
-#include "tmemo.h"
+#include "widgets/busyindicator.h"
+#include "core/rules/cardrules.h"
+#include "widgets/clickable.h"
+#include "widgets/fonts.h"
+#include "widgets/popup.h"
+#include "app/requestport.h"
+#include "app/tmainstate.h"
+#include "widgets/tmemo.h"
 
 #include <QEventLoop>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 // note card, saves a changed note (one save at a time, the busy indicator
 // showing) and tells the notes page the new text.
 
-#include "notesave.h"
+#include "core/server/notesave.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "notespage.h"
+#include "pages/notespage.h"
 
-#include "cardrules.h"
-#include "elidedtext.h"
-#include "tmainstate.h"
+#include "core/rules/cardrules.h"
+#include "widgets/elidedtext.h"
+#include "app/tmainstate.h"
 
 #include <QPushButton>
 

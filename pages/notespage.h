@@ -3,7 +3,7 @@
 // The notes page `tbtm_wdbj`: the user's notes as cards, each with its note
 // line and an edit button that opens the note editor.
 
-#include "collectionpage.h"
+#include "pages/collectionpage.h"
 
 class TNotesPage : public TCollectionPage
 {

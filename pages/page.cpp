@@ -1,7 +1,7 @@
-#include "page.h"
+#include "pages/page.h"
 
-#include "accessibility.h"
-#include "unreachablenotice.h"
+#include "widgets/accessibility.h"
+#include "widgets/unreachablenotice.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // outcome; it reaches the rest of the client through its context and asks
 // the window for a page change with `navigate`.
 
-#include "requestrunner.h"
+#include "core/server/requestrunner.h"
 
 #include <QWidget>
 

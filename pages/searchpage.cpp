@@ -1,15 +1,15 @@
 // The question search page: the search bar with its placeholder, the search
 // through the "stcz" request and practising the found questions.
 
-#include "searchpage.h"
+#include "pages/searchpage.h"
 
-#include "busyindicator.h"
-#include "cardrules.h"
-#include "clickable.h"
-#include "fonts.h"
-#include "requestport.h"
-#include "tmainstate.h"
-#include "webshell.h"
+#include "widgets/busyindicator.h"
+#include "core/rules/cardrules.h"
+#include "widgets/clickable.h"
+#include "widgets/fonts.h"
+#include "app/requestport.h"
+#include "app/tmainstate.h"
+#include "web/webshell.h"
 
 #include <QEvent>
 #include <QFocusEvent>

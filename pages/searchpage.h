@@ -4,8 +4,8 @@
 // search bar, whose keyword edit carries a placeholder; the search runs the
 // "stcz" request and "练习本页" practises the found questions.
 
-#include "cardlist.h"
-#include "page.h"
+#include "pages/cardlist.h"
+#include "pages/page.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,15 +1,15 @@
-#include "subjectchooser.h"
+#include "pages/subjectchooser.h"
 
-#include "appinfo.h"
-#include "apptree.h"
-#include "clickable.h"
-#include "elidedtext.h"
-#include "eventpump.h"
-#include "inifile.h"
-#include "popup.h"
-#include "requestport.h"
-#include "tmainstate.h"
-#include "webshell.h"
+#include "core/settings/appinfo.h"
+#include "core/rules/apptree.h"
+#include "widgets/clickable.h"
+#include "widgets/elidedtext.h"
+#include "widgets/eventpump.h"
+#include "core/settings/inifile.h"
+#include "widgets/popup.h"
+#include "app/requestport.h"
+#include "app/tmainstate.h"
+#include "web/webshell.h"
 
 #include <QTreeWidget>
 

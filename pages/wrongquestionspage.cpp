@@ -1,6 +1,6 @@
-#include "wrongquestionspage.h"
+#include "pages/wrongquestionspage.h"
 
-#include "tmainstate.h"
+#include "app/tmainstate.h"
 
 #include <QPushButton>
 

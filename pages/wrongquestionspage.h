@@ -3,7 +3,7 @@
 // The wrong-question page `tbtm_ctcz`: the questions the user answered wrongly,
 // as cards, to be practised again.
 
-#include "collectionpage.h"
+#include "pages/collectionpage.h"
 
 class TWrongQuestionsPage : public TCollectionPage
 {

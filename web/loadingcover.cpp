@@ -1,4 +1,4 @@
-#include "loadingcover.h"
+#include "web/loadingcover.h"
 
 #include <QEvent>
 #include <QWebEnginePage>

@@ -1,6 +1,6 @@
-#include "stoppednotice.h"
+#include "web/stoppednotice.h"
 
-#include "fonts.h"
+#include "widgets/fonts.h"
 
 #include <QAccessible>
 #include <QEvent>

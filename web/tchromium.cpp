@@ -1,9 +1,9 @@
-#include "tchromium.h"
+#include "web/tchromium.h"
 
-#include "freedmemory.h"
-#include "loadingcover.h"
-#include "pageevents.h"
-#include "stoppednotice.h"
+#include "widgets/freedmemory.h"
+#include "web/loadingcover.h"
+#include "core/web/pageevents.h"
+#include "web/stoppednotice.h"
 
 #include <QChildEvent>
 #include <QLoggingCategory>

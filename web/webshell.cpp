@@ -1,12 +1,12 @@
-#include "webshell.h"
+#include "web/webshell.h"
 
-#include "appinfo.h"
-#include "busyindicator.h"
-#include "inifile.h"
-#include "page.h"
-#include "tchromium.h"
-#include "tmainstate.h"
-#include "weburls.h"
+#include "core/settings/appinfo.h"
+#include "widgets/busyindicator.h"
+#include "core/settings/inifile.h"
+#include "pages/page.h"
+#include "web/tchromium.h"
+#include "app/tmainstate.h"
+#include "core/web/weburls.h"
 
 #include <QStackedWidget>
 #include <QTimer>

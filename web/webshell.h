@@ -6,7 +6,7 @@
 // it reports).  What a page of the service asks of the client it tells by
 // signals: a user signed in, go to the home page, go to the chapters.
 
-#include "pageevents.h"
+#include "core/web/pageevents.h"
 
 #include <QObject>
 

@@ -3,15 +3,15 @@
 // buttons, with the service's call log checked after every step.
 
 #include "clientsession.h"
-#include "webshell.h"
+#include "web/webshell.h"
 #include "serviceprocess.h"
-#include "tchromium.h"
-#include "tclientmodule1.h"
-#include "tform_pc_start.h"
-#include "tform_windows_main.h"
-#include "timage.h"
-#include "tmemo.h"
-#include "weburls.h"
+#include "web/tchromium.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_pc_start.h"
+#include "app/tform_windows_main.h"
+#include "widgets/timage.h"
+#include "widgets/tmemo.h"
+#include "core/web/weburls.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

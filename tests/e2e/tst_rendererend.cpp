@@ -5,13 +5,13 @@
 
 #include "clientsession.h"
 #include "serviceprocess.h"
-#include "tchromium.h"
-#include "tclientmodule1.h"
-#include "tform_pc_start.h"
-#include "tform_windows_main.h"
-#include "timage.h"
-#include "webshell.h"
-#include "weburls.h"
+#include "web/tchromium.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_pc_start.h"
+#include "app/tform_windows_main.h"
+#include "widgets/timage.h"
+#include "web/webshell.h"
+#include "core/web/weburls.h"
 
 #include <QAccessible>
 #include <QCheckBox>

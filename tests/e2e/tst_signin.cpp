@@ -1,20 +1,20 @@
 // The client's real window against the stand-in service: start, sign-in in
 // the embedded browser, markers, subject choice, navigation gates, launches.
 
-#include "appinfo.h"
-#include "chapterpage.h"
-#include "homepage.h"
-#include "moremenu.h"
-#include "webshell.h"
+#include "core/settings/appinfo.h"
+#include "pages/chapterpage.h"
+#include "pages/homepage.h"
+#include "widgets/moremenu.h"
+#include "web/webshell.h"
 #include "clientsession.h"
-#include "inifile.h"
+#include "core/settings/inifile.h"
 #include "serviceprocess.h"
-#include "tchromium.h"
-#include "tclientmodule1.h"
-#include "tform_pc_start.h"
-#include "tform_windows_main.h"
-#include "timage.h"
-#include "weburls.h"
+#include "web/tchromium.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_pc_start.h"
+#include "app/tform_windows_main.h"
+#include "widgets/timage.h"
+#include "core/web/weburls.h"
 
 #include <QApplication>
 #include <QCheckBox>

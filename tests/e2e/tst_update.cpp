@@ -2,10 +2,10 @@
 // the prompt and the hand-off to the updater.
 
 #include "serviceprocess.h"
-#include "updatechecker.h"
-#include "tclientmodule1.h"
-#include "tform_windows_main.h"
-#include "updatecheck.h"
+#include "app/updatechecker.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_windows_main.h"
+#include "core/update/updatecheck.h"
 
 #include <QElapsedTimer>
 #include <arpa/inet.h>

@@ -8,11 +8,11 @@
 
 #include "clientsession.h"
 #include "serviceprocess.h"
-#include "tclientmodule1.h"
-#include "tform_pc_start.h"
-#include "tform_windows_main.h"
-#include "timage.h"
-#include "weburls.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_pc_start.h"
+#include "app/tform_windows_main.h"
+#include "widgets/timage.h"
+#include "core/web/weburls.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,6 +1,6 @@
 // AppInfo.ini as any program may have left it: decoded, looked up and edited.
 
-#include "inifile.h"
+#include "core/settings/inifile.h"
 
 #include <cstdint>
 

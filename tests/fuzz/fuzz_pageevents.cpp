@@ -1,7 +1,7 @@
 // Addresses a page navigates to and messages of its dialogs.
 
-#include "decodeurltext.h"
-#include "pageevents.h"
+#include "core/rules/decodeurltext.h"
+#include "core/web/pageevents.h"
 
 #include <cstdint>
 

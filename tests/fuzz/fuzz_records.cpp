@@ -1,6 +1,6 @@
 // An object result as JSON text, decoded and copied into the records.
 
-#include "data_structure.h"
+#include "core/server/data_structure.h"
 
 #include <cstdint>
 

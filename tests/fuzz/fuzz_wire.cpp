@@ -2,7 +2,7 @@
 // one: prepare or execute answers, errors, metadata, rows decoded by types.
 // The first byte picks how the bytes arrive and the types of the row.
 
-#include "dswire.h"
+#include "core/server/dswire.h"
 
 #include <cstdint>
 

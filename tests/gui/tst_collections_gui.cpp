@@ -3,18 +3,18 @@
 // 10218: five notes, eight favourites, six wrong questions).
 
 #include "serviceprocess.h"
-#include "elidedtext.h"
-#include "favouritespage.h"
+#include "widgets/elidedtext.h"
+#include "pages/favouritespage.h"
 #include "memoryfigures.h"
-#include "notespage.h"
-#include "webshell.h"
-#include "wrongquestionspage.h"
-#include "tchromium.h"
-#include "tclientmodule1.h"
-#include "tform_windows_main.h"
-#include "timage.h"
-#include "tmemo.h"
-#include "weburls.h"
+#include "pages/notespage.h"
+#include "web/webshell.h"
+#include "pages/wrongquestionspage.h"
+#include "web/tchromium.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_windows_main.h"
+#include "widgets/timage.h"
+#include "widgets/tmemo.h"
+#include "core/web/weburls.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,12 +4,12 @@
 // checked through QAccessible.
 
 #include "serviceprocess.h"
-#include "tchromium.h"
-#include "tclientmodule1.h"
-#include "tform_windows_main.h"
-#include "timage.h"
-#include "webshell.h"
-#include "weburls.h"
+#include "web/tchromium.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_windows_main.h"
+#include "widgets/timage.h"
+#include "web/webshell.h"
+#include "core/web/weburls.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

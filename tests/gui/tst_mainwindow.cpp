@@ -1,16 +1,16 @@
 // The real splash and main window on the offscreen platform.
 
-#include "appconfig.h"
-#include "elidedtext.h"
-#include "fonts.h"
-#include "webshell.h"
-#include "messagebox.h"
-#include "tform_pc_start.h"
-#include "tform_windows_main.h"
-#include "tchromium.h"
-#include "tclientmodule1.h"
-#include "timage.h"
-#include "translations.h"
+#include "core/settings/appconfig.h"
+#include "widgets/elidedtext.h"
+#include "widgets/fonts.h"
+#include "web/webshell.h"
+#include "widgets/messagebox.h"
+#include "app/tform_pc_start.h"
+#include "app/tform_windows_main.h"
+#include "web/tchromium.h"
+#include "core/server/tclientmodule1.h"
+#include "widgets/timage.h"
+#include "core/settings/translations.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,16 +1,16 @@
 // GetInterfaceData on the user-interface thread: the wait, the records it
 // installs and the display steps, against the real stand-in service.
 
-#include "elidedtext.h"
-#include "onlinecount.h"
-#include "notespage.h"
-#include "webshell.h"
+#include "widgets/elidedtext.h"
+#include "core/rules/onlinecount.h"
+#include "pages/notespage.h"
+#include "web/webshell.h"
 #include "serviceprocess.h"
-#include "tclientmodule1.h"
-#include "tform_windows_main.h"
-#include "tchromium.h"
-#include "timage.h"
-#include "weburls.h"
+#include "core/server/tclientmodule1.h"
+#include "app/tform_windows_main.h"
+#include "web/tchromium.h"
+#include "widgets/timage.h"
+#include "core/web/weburls.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

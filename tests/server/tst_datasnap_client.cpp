@@ -2,8 +2,8 @@
 // stand-in service on an ephemeral loopback port.
 
 #include "serviceprocess.h"
-#include "tclientmodule1.h"
-#include "tsqlconnection.h"
+#include "core/server/tclientmodule1.h"
+#include "core/server/tsqlconnection.h"
 
 #include <QElapsedTimer>
 #include <QFile>

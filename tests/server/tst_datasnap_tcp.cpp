@@ -3,10 +3,10 @@
 // service answers, with the protocol's worked examples; then the faults,
 // the filters a server can impose and hostile answers.
 
-#include "dstcpsession.h"
+#include "core/server/dstcpsession.h"
 #include "memoryfigures.h"
 #include "serviceprocess.h"
-#include "tclientmodule1.h"
+#include "core/server/tclientmodule1.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>

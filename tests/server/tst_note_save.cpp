@@ -2,9 +2,9 @@
 // reconnect, giving up, and ending when the window closes or the program
 // shuts the connection down, with no thread left behind.
 
-#include "notesave.h"
+#include "core/server/notesave.h"
 #include "serviceprocess.h"
-#include "tclientmodule1.h"
+#include "core/server/tclientmodule1.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

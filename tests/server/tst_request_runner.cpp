@@ -1,10 +1,10 @@
 // The background side of page requests: attempts, reconnects, the watcher,
 // copies into records, against the real stand-in service.
 
-#include "catalogue.h"
-#include "requestrunner.h"
+#include "core/server/catalogue.h"
+#include "core/server/requestrunner.h"
 #include "serviceprocess.h"
-#include "tclientmodule1.h"
+#include "core/server/tclientmodule1.h"
 
 #include <QElapsedTimer>
 #include <QTest>

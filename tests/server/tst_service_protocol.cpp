@@ -1,7 +1,7 @@
 // The stand-in service speaks the protocol: its answers decode with the
 // client's own decoder and bad requests get the protocol's error answers.
 
-#include "data_structure.h"
+#include "core/server/data_structure.h"
 #include "serviceprocess.h"
 
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // round's last digit) into one section of an INI file, round after round.
 // Prints "ready" after the first whole write.
 
-#include "inifile.h"
+#include "core/settings/inifile.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "appinfo.h"
-#include "inifile.h"
+#include "core/settings/appinfo.h"
+#include "core/settings/inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "cardrules.h"
+#include "core/rules/cardrules.h"
 
 #include <QTest>
 

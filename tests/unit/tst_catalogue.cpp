@@ -1,7 +1,7 @@
 // The built-in subject catalogue, counted from the resource itself.
 
-#include "catalogue.h"
-#include "data_structure.h"
+#include "core/server/catalogue.h"
+#include "core/server/data_structure.h"
 
 #include <QHash>
 #include <QRegularExpression>

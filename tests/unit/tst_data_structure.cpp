@@ -1,5 +1,5 @@
-#include "catalogue.h"
-#include "data_structure.h"
+#include "core/server/catalogue.h"
+#include "core/server/data_structure.h"
 
 #include <QTest>
 

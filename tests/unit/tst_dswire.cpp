@@ -1,7 +1,7 @@
 // The TCP/IP wire format: row fields, message text and the stream reader,
 // with the bytes of the protocol's worked examples and hostile input.
 
-#include "dswire.h"
+#include "core/server/dswire.h"
 
 #include <QJsonObject>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
-#include "apptree.h"
-#include "catalogue.h"
-#include "decodeurltext.h"
-#include "pageevents.h"
+#include "core/rules/apptree.h"
+#include "core/server/catalogue.h"
+#include "core/rules/decodeurltext.h"
+#include "core/web/pageevents.h"
 
 #include <QTest>
 

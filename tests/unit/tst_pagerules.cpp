@@ -1,10 +1,10 @@
 // Pure rules of the study pages: the online count display and the guide tree.
 
-#include "chapterrefresh.h"
-#include "chapterrules.h"
-#include "guidetree.h"
-#include "mockexamrules.h"
-#include "onlinecount.h"
+#include "core/rules/chapterrefresh.h"
+#include "core/rules/chapterrules.h"
+#include "core/rules/guidetree.h"
+#include "core/rules/mockexamrules.h"
+#include "core/rules/onlinecount.h"
 
 #include <QTest>
 

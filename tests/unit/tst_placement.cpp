@@ -1,5 +1,5 @@
-#include "navstrip.h"
-#include "placement.h"
+#include "core/rules/navstrip.h"
+#include "core/rules/placement.h"
 
 #include <QTest>
 

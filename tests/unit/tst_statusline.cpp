@@ -1,4 +1,4 @@
-#include "appconfig.h"
+#include "core/settings/appconfig.h"
 
 #include <QTest>
 

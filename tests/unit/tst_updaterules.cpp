@@ -1,6 +1,6 @@
 // Where an updater may come from and what a downloaded body is.
 
-#include "updaterules.h"
+#include "core/update/updaterules.h"
 
 #include <QCoreApplication>
 #include <QFile>

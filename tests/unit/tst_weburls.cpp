@@ -1,4 +1,4 @@
-#include "weburls.h"
+#include "core/web/weburls.h"
 
 #include <QTest>
 #include <QUrl>

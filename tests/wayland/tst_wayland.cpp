@@ -5,12 +5,12 @@
 
 #include "clientsession.h"
 #include "serviceprocess.h"
-#include "tform_pc_start.h"
-#include "tform_windows_main.h"
-#include "tchromium.h"
-#include "timage.h"
-#include "webshell.h"
-#include "weburls.h"
+#include "app/tform_pc_start.h"
+#include "app/tform_windows_main.h"
+#include "web/tchromium.h"
+#include "widgets/timage.h"
+#include "web/webshell.h"
+#include "core/web/weburls.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "appserver.h"
 
-#include "data_structure.h"
+#include "core/server/data_structure.h"
 #include "store.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "store.h"
 
-#include "catalogue.h"
+#include "core/server/catalogue.h"
 #include "content.h"
 #include "sql.h"
 

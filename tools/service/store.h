@@ -6,7 +6,7 @@
 // guide topics; a few subjects carry hand-written content; the demo users
 // have notes, favourites and wrong answers.
 
-#include "data_structure.h"
+#include "core/server/data_structure.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "tcpappserver.h"
 
 #include "appserver.h"
-#include "dswire.h"
+#include "core/server/dswire.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
