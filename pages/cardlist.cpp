@@ -32,12 +32,13 @@ constexpr int kCardHeight = 101;
 // the buttons; `line` is the rule under the card.
 enum class CardPart { Client, Lower, Right, Rule };
 
-// A line of text on a card: the part it stands in, its top and height
-// there, whether it is the title (in the title font), and what it shows of
-// the entry at a position.  It runs from 10 px into its part to its part's
-// right edge.
+// A line of text on a card: the name it goes by (its label has no object
+// name), the part it stands in, its top and height there, whether it is the
+// title (in the title font), and what it shows of the entry at a position.
+// It runs from 10 px into its part to its part's right edge.
 struct TCardLine
 {
+    const char *name;
     CardPart part;
     int top;
     int height;
@@ -46,13 +47,14 @@ struct TCardLine
 };
 
 // A button in a card's right part: its name before the position, glyph,
-// tooltip, spoken name, left edge and width, and the signal a click sends.
+// tooltip, spoken name (texts every card's button shares), left edge and
+// width, and the signal a click sends.
 struct TCardButton
 {
     const char *name;
-    const char *glyph;
-    const char *tip;
-    const char *spoken;
+    QString glyph;
+    QString tip;
+    QString spoken;
     int x;
     int width;
     void (TCardList::*clicked)(QObject *sender);
@@ -95,34 +97,43 @@ QString NoteLine(const TUserInfoArr &e, qsizetype j)
     return CardNote(e.note.value(j));
 }
 
-TCardButton RemoveButton(const char *name, const char *spoken)
+TCardButton RemoveButton(const char *name, const QString &spoken)
 {
-    return {name, "✕", "删除", spoken, 100, 40, &TCardList::deleteClicked};
+    return {name, QStringLiteral("✕"), QStringLiteral("删除"), spoken, 100, 40, &TCardList::deleteClicked};
 }
 
+// The cards of each kind.  A line or button listed here is made, filled
+// and placed on its kind's cards with no other change.
 const TCardKind &CardKindOf(TCardList::Kind kind)
 {
     using enum CardPart;
     static const TCardKind notes{
         "UserNote",
-        {{Client, 0, 30, true, TitleLine},
-         {Lower, 0, 22, false, AnswerLine},
-         {Lower, 22, 22, false, AnalysisLine},
-         {Lower, 44, 22, false, NoteLine}},
+        {{"Label_TestTitle", Client, 0, 30, true, TitleLine},
+         {"Label_RightAnswer", Lower, 0, 22, false, AnswerLine},
+         {"Label_AnAlyse", Lower, 22, 22, false, AnalysisLine},
+         {"Label_UserNote", Lower, 44, 22, false, NoteLine}},
         // The edit button's name reads "UserFav" on note cards too.
-        {RemoveButton("Button_UserNote", "删除笔记"),
-         {"Button_Update_UserFav", "✎", "编辑笔记", "编辑笔记", 30, 50, &TCardList::editClicked}}};
+        {RemoveButton("Button_UserNote", QStringLiteral("删除笔记")),
+         {"Button_Update_UserFav", QStringLiteral("✎"), QStringLiteral("编辑笔记"), QStringLiteral("编辑笔记"), 30, 50,
+          &TCardList::editClicked}}};
     static const TCardKind favourites{
         "UserFav",
-        {{Client, 0, 35, true, TitleLine}, {Client, 35, 25, false, AnswerLine}, {Client, 60, 25, false, AnalysisLine}},
-        {RemoveButton("Button_UserFav", "删除收藏")}};
+        {{"Label_TestTitle", Client, 0, 35, true, TitleLine},
+         {"Label_RightAnswer", Client, 35, 25, false, AnswerLine},
+         {"Label_AnAlyse", Client, 60, 25, false, AnalysisLine}},
+        {RemoveButton("Button_UserFav", QStringLiteral("删除收藏"))}};
     static const TCardKind errors{
         "UserError",
-        {{Client, 0, 35, true, TitleLine}, {Client, 35, 25, false, AnswerLine}, {Client, 60, 25, false, AnalysisLine}},
-        {RemoveButton("Button_UserError", "删除错题")}};
+        {{"Label_TestTitle", Client, 0, 35, true, TitleLine},
+         {"Label_RightAnswer", Client, 35, 25, false, AnswerLine},
+         {"Label_AnAlyse", Client, 60, 25, false, AnalysisLine}},
+        {RemoveButton("Button_UserError", QStringLiteral("删除错题"))}};
     static const TCardKind searchResults{
         "FindTest",
-        {{Client, 0, 35, true, TitleLine}, {Client, 35, 25, false, AnswerLine}, {Client, 60, 25, false, AnalysisLine}},
+        {{"Label_TestTitle", Client, 0, 35, true, TitleLine},
+         {"Label_RightAnswer", Client, 35, 25, false, AnswerLine},
+         {"Label_AnAlyse", Client, 60, 25, false, AnalysisLine}},
         {}};
     switch (kind) {
     case TCardList::Kind::Notes:
@@ -400,15 +411,15 @@ QWidget *TCardList::createPart(QWidget *panel, const char *prefix, const QString
 void TCardList::createButtons(QWidget *right, const QString &position, CardSlot &slot)
 {
     for (const TCardButton &made : m_kind.buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(made.glyph), right);
+        auto *button = new QPushButton(made.glyph, right);
         button->setObjectName(QLatin1String(made.name) + position);
-        button->setToolTip(QString::fromUtf8(made.tip));
+        button->setToolTip(made.tip);
         button->setGeometry(made.x, (kCardHeight - 30) / 2, made.width, 30);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, button, clicked = made.clicked] {
             Q_EMIT (this->*clicked)(button);
         });
-        MakeKeyButton(button, QString::fromUtf8(made.spoken));
+        MakeKeyButton(button, made.spoken);
         slot.buttons.append(button);
     }
     std::sort(slot.buttons.begin(), slot.buttons.end(),
@@ -543,7 +554,7 @@ TElidedLabel *TCardList::noteLabel(int position) const
     if (position < 0 || position >= Panel.size() || !Panel[position])
         return nullptr;
     for (qsizetype i = 0; i < m_kind.lines.size(); ++i)
-        if (m_kind.lines[i].text == NoteLine)
+        if (qstrcmp(m_kind.lines[i].name, "Label_UserNote") == 0)
             return m_slots[position].lines[i];
     return nullptr;
 }

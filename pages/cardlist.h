@@ -29,8 +29,8 @@ class TCardList : public QObject
 public:
     enum class Kind { Notes, Favourites, Errors, Search };
 
-    // `kind` chooses the cards' description: "UserNote", "UserFav",
-    // "UserError" or "FindTest" cards.
+    // `kind` chooses what the cards hold and how their parts are named:
+    // "UserNote", "UserFav", "UserError" or "FindTest" cards.
     TCardList(Kind kind, const QString &areaName, QWidget *page);
 
     QScrollArea *area() const { return m_area; }
