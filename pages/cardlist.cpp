@@ -21,34 +21,180 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <algorithm>
 
-namespace {
 
 constexpr int kCardHeight = 101;
 
-// Places a card's parts in its panel, for the panel's width.
-void PlaceCardParts(QWidget *panel)
+// The parts of a card's panel, made in this order (those its kind has):
+// `Layout_Client_` holds the title and, unless there is a lower part, the
+// other lines; `Layout_Bottom_` the lines under the title; `Layout_Right_`
+// the buttons; `line` is the rule under the card.
+enum class CardPart { Client, Lower, Right, Rule };
+
+// A line of text on a card: the name it goes by (its label has no object
+// name), the part it stands in, its top and height there, whether it is the
+// title (in the title font), and what it shows of the entry at a position.
+// It runs from 10 px into its part to its part's right edge.
+struct TCardLine
 {
-    const int w = panel->width();
-    const bool note = panel->objectName().startsWith(QLatin1String("Pnl_UserNote"));
-    const bool search = panel->objectName().startsWith(QLatin1String("Pnl_FindTest"));
-    const int right = search ? 0 : 200;
+    const char *name;
+    CardPart part;
+    int top;
+    int height;
+    bool title;
+    QString (*text)(const TUserInfoArr &entries, qsizetype j);
+};
+
+// A button in a card's right part: its name before the position, glyph,
+// tooltip, spoken name (texts every card's button shares), left edge and
+// width, and the signal a click sends.
+struct TCardButton
+{
+    const char *name;
+    QString glyph;
+    QString tip;
+    QString spoken;
+    int x;
+    int width;
+    void (TCardList::*clicked)(QObject *sender);
+};
+
+// What a kind's card holds.  `stem` names its parts: "Pnl_UserFav3",
+// "Layout_Client_UserFav3", ...  The buttons are listed in the order they
+// are made; Tab walks them from left to right.
+struct TCardKind
+{
+    const char *stem;
+    QList<TCardLine> lines;
+    QList<TCardButton> buttons;
+
+    bool hasLowerPart() const
+    {
+        return std::any_of(lines.begin(), lines.end(), [](const TCardLine &l) { return l.part == CardPart::Lower; });
+    }
+};
+
+namespace {
+
+QString TitleLine(const TUserInfoArr &e, qsizetype j)
+{
+    return CardTitle(e.testtype.value(j), e.title.value(j), e.a3title.value(j), e.btitle.value(j));
+}
+
+QString AnswerLine(const TUserInfoArr &e, qsizetype j)
+{
+    return CardAnswer(e.testtype.value(j), e.rightanswer.value(j), e.answercontent.value(j));
+}
+
+QString AnalysisLine(const TUserInfoArr &e, qsizetype j)
+{
+    return CardAnalysis(e.analyse.value(j));
+}
+
+QString NoteLine(const TUserInfoArr &e, qsizetype j)
+{
+    return CardNote(e.note.value(j));
+}
+
+TCardButton RemoveButton(const char *name, const QString &spoken)
+{
+    return {name, QStringLiteral("✕"), QStringLiteral("删除"), spoken, 100, 40, &TCardList::deleteClicked};
+}
+
+// The cards of each kind.  A line or button listed here is made, filled
+// and placed on its kind's cards with no other change.
+const TCardKind &CardKindOf(TCardList::Kind kind)
+{
+    using enum CardPart;
+    static const TCardKind notes{
+        "UserNote",
+        {{"Label_TestTitle", Client, 0, 30, true, TitleLine},
+         {"Label_RightAnswer", Lower, 0, 22, false, AnswerLine},
+         {"Label_AnAlyse", Lower, 22, 22, false, AnalysisLine},
+         {"Label_UserNote", Lower, 44, 22, false, NoteLine}},
+        // The edit button's name reads "UserFav" on note cards too.
+        {RemoveButton("Button_UserNote", QStringLiteral("删除笔记")),
+         {"Button_Update_UserFav", QStringLiteral("✎"), QStringLiteral("编辑笔记"), QStringLiteral("编辑笔记"), 30, 50,
+          &TCardList::editClicked}}};
+    static const TCardKind favourites{
+        "UserFav",
+        {{"Label_TestTitle", Client, 0, 35, true, TitleLine},
+         {"Label_RightAnswer", Client, 35, 25, false, AnswerLine},
+         {"Label_AnAlyse", Client, 60, 25, false, AnalysisLine}},
+        {RemoveButton("Button_UserFav", QStringLiteral("删除收藏"))}};
+    static const TCardKind errors{
+        "UserError",
+        {{"Label_TestTitle", Client, 0, 35, true, TitleLine},
+         {"Label_RightAnswer", Client, 35, 25, false, AnswerLine},
+         {"Label_AnAlyse", Client, 60, 25, false, AnalysisLine}},
+        {RemoveButton("Button_UserError", QStringLiteral("删除错题"))}};
+    static const TCardKind searchResults{
+        "FindTest",
+        {{"Label_TestTitle", Client, 0, 35, true, TitleLine},
+         {"Label_RightAnswer", Client, 35, 25, false, AnswerLine},
+         {"Label_AnAlyse", Client, 60, 25, false, AnalysisLine}},
+        {}};
+    switch (kind) {
+    case TCardList::Kind::Notes:
+        return notes;
+    case TCardList::Kind::Favourites:
+        return favourites;
+    case TCardList::Kind::Errors:
+        return errors;
+    case TCardList::Kind::Search:
+        break;
+    }
+    return searchResults;
+}
+
+// The parts a kind's card has, in the order they are made.
+QVarLengthArray<CardPart, 4> PartsOf(const TCardKind &kind)
+{
+    QVarLengthArray<CardPart, 4> parts{CardPart::Client};
+    if (kind.hasLowerPart())
+        parts.append(CardPart::Lower);
+    if (!kind.buttons.isEmpty())
+        parts.append(CardPart::Right);
+    parts.append(CardPart::Rule);
+    return parts;
+}
+
+// Where a part stands on a card of width w.  The text parts end where the
+// buttons' part begins, or 10 px short of the card's right edge on a card
+// without buttons; the client part ends above the lower part if there is one.
+QRect PartRect(const TCardKind &kind, CardPart part, int w)
+{
+    constexpr int kButtonsWidth = 200;
+    constexpr int kLowerTop = 31;
+    const int textWidth = kind.buttons.isEmpty() ? w - 10 : w - kButtonsWidth;
+    switch (part) {
+    case CardPart::Client:
+        return {0, 0, textWidth, kind.hasLowerPart() ? kLowerTop - 1 : kCardHeight - 1};
+    case CardPart::Lower:
+        return {0, kLowerTop, textWidth, kCardHeight - kLowerTop};
+    case CardPart::Right:
+        return {w - kButtonsWidth, 0, kButtonsWidth, kCardHeight - 1};
+    case CardPart::Rule:
+        break;
+    }
+    return {0, kCardHeight - 1, w, 1};
+}
+
+// Places a card's parts in its panel, for the panel's width, and stretches
+// their lines to the parts' right edges.  The panel's widgets are its
+// parts, in the order they were made.
+void PlaceCardParts(const TCardKind &kind, QWidget *panel)
+{
+    const QVarLengthArray<CardPart, 4> parts = PartsOf(kind);
+    qsizetype next = 0;
     for (QObject *child : panel->children()) {
-        auto *widget = qobject_cast<QWidget *>(child);
-        if (!widget)
+        auto *part = qobject_cast<QWidget *>(child);
+        if (!part || next == parts.size())
             continue;
-        const QString name = widget->objectName();
-        if (name.startsWith(QLatin1String("Layout_Client_"))) {
-            widget->setGeometry(0, 0, search ? w - 10 : w - right, note ? 30 : kCardHeight - 1);
-        } else if (name.startsWith(QLatin1String("Layout_Bottom_"))) {
-            widget->setGeometry(0, 31, w - 200, 70);
-        } else if (name.startsWith(QLatin1String("Layout_Right_"))) {
-            widget->setGeometry(w - 200, 0, 200, kCardHeight - 1);
-        } else if (name == QLatin1String("line")) {
-            widget->setGeometry(0, kCardHeight - 1, w, 1);
-        }
-        for (QLabel *label : widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-            label->resize(widget->width() - 10, label->height());
+        part->setGeometry(PartRect(kind, parts[next++], panel->width()));
+        for (QLabel *label : part->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            label->resize(part->width() - 10, label->height());
     }
 }
 
@@ -61,7 +207,7 @@ void PlaceCardParts(QWidget *panel)
 class CardColumn : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    explicit CardColumn(const TCardKind &kind) : m_kind(kind) {}
     static constexpr int kBlockRows = 25;
 
     // The parent of the card at position j.  A new block stays hidden
@@ -157,18 +303,19 @@ protected:
             block->resize(width(), block->height());
         for (QWidget *panel : std::as_const(m_panels)) {
             panel->resize(width(), kCardHeight);
-            PlaceCardParts(panel);
+            PlaceCardParts(m_kind, panel);
         }
     }
 
 private:
+    const TCardKind &m_kind;
     QList<QWidget *> m_blocks;
     QList<QWidget *> m_panels;
     QFont m_cardFont;
     QPalette m_cardPalette;
 };
 
-QScrollArea *makeCardArea(QWidget *page, const QString &name)
+QScrollArea *makeCardArea(QWidget *page, const QString &name, const TCardKind &kind)
 {
     auto *area = new QScrollArea(page);
     area->setObjectName(name);
@@ -176,7 +323,7 @@ QScrollArea *makeCardArea(QWidget *page, const QString &name)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFocusPolicy(Qt::NoFocus); // its cards' buttons take the focus, and it scrolls to them
-    auto *content = new CardColumn;
+    auto *content = new CardColumn(kind);
     SetBackground(content, Qt::white);
     area->setWidget(content);
     area->hide();
@@ -196,10 +343,8 @@ TElidedLabel *cardLabel(QWidget *parent)
 } // namespace
 
 TCardList::TCardList(Kind kind, const QString &areaName, QWidget *page)
-    : QObject(page), m_kind(kind), m_area(makeCardArea(page, areaName))
+    : QObject(page), m_kind(CardKindOf(kind)), m_area(makeCardArea(page, areaName, m_kind))
 {
-    static const char *const suffixes[] = {"UserNote", "UserFav", "UserError", "FindTest"};
-    m_suffix = QLatin1String(suffixes[int(kind)]);
     m_cardPalette = page->palette();
     m_cardPalette.setColor(QPalette::WindowText, QColor(0x69, 0x69, 0x69)); // dim grey
     // The line under a card: its parent's palette with a translucent fill
@@ -223,87 +368,70 @@ TCardList::Hold::~Hold()
 
 void TCardList::createCardSlot(qint32 j)
 {
-    const bool note = m_kind == Kind::Notes;
-    const bool search = m_kind == Kind::Search;
     auto *content = static_cast<CardColumn *>(m_area->widget());
     const QString position = QString::number(j);
-    auto named = [&](const char *prefix) -> QString { return QLatin1String(prefix) + m_suffix + position; };
+    CardSlot &slot = m_slots[j];
 
     // The cards take their block's font and colour; only the title differs.
     auto *panel = new QWidget(content->parentFor(j));
-    panel->setObjectName(named("Pnl_"));
-    auto *client = new QWidget(panel);
-    client->setObjectName(named("Layout_Client_"));
-    Layout_Client[j] = client;
-    TElidedLabel *title = cardLabel(client);
-    title->setFont(m_titleFont);
-    title->setGeometry(10, 0, 100, note ? 30 : 35);
-    Label_TestTitle[j] = title;
-    QWidget *lower = client;
-    if (note) {
-        lower = new QWidget(panel);
-        lower->setObjectName(QLatin1String("Layout_Bottom_UserNote") + position);
-        Layout_Bottom[j] = lower;
+    panel->setObjectName(QLatin1String("Pnl_") + QLatin1String(m_kind.stem) + position);
+    QWidget *client = createPart(panel, "Layout_Client_", position);
+    QWidget *lower = m_kind.hasLowerPart() ? createPart(panel, "Layout_Bottom_", position) : nullptr;
+    for (const TCardLine &line : m_kind.lines) {
+        TElidedLabel *label = cardLabel(line.part == CardPart::Lower ? lower : client);
+        if (line.title)
+            label->setFont(m_titleFont);
+        label->setGeometry(10, line.top, 100, line.height);
+        slot.lines.append(label);
     }
-    const int answerY = note ? 0 : 35;
-    const int rowH = note ? 22 : 25;
-    Label_RightAnswer[j] = cardLabel(lower);
-    Label_RightAnswer[j]->setGeometry(10, answerY, 100, rowH);
-    Label_AnAlyse[j] = cardLabel(lower);
-    Label_AnAlyse[j]->setGeometry(10, answerY + rowH, 100, rowH);
-    if (note) {
-        Label_UserNote[j] = cardLabel(lower);
-        Label_UserNote[j]->setGeometry(10, 44, 100, 22);
-    }
-    if (!search) {
-        auto *right = new QWidget(panel);
-        right->setObjectName(named("Layout_Right_"));
-        Layout_Right[j] = right;
-        auto *remove = new QPushButton(QStringLiteral("✕"), right);
-        remove->setObjectName(named("Button_"));
-        remove->setToolTip(QStringLiteral("删除"));
-        remove->setGeometry(100, (kCardHeight - 30) / 2, 40, 30);
-        remove->setCursor(Qt::PointingHandCursor);
-        Button[j] = remove;
-        connect(remove, &QPushButton::clicked, this, [this, remove] { Q_EMIT deleteClicked(remove); });
-        static const char *const removeNames[] = {"删除笔记", "删除收藏", "删除错题", ""};
-        MakeKeyButton(remove, QString::fromUtf8(removeNames[int(m_kind)]));
-        if (note) {
-            // The edit button's name reads "UserFav" on note cards too.
-            auto *edit = new QPushButton(QStringLiteral("✎"), right);
-            edit->setObjectName(QLatin1String("Button_Update_UserFav") + position);
-            edit->setToolTip(QStringLiteral("编辑笔记"));
-            edit->setGeometry(30, (kCardHeight - 30) / 2, 50, 30);
-            edit->setCursor(Qt::PointingHandCursor);
-            Button_Update[j] = edit;
-            connect(edit, &QPushButton::clicked, this, [this, edit] { Q_EMIT editClicked(edit); });
-            MakeKeyButton(edit, QStringLiteral("编辑笔记"));
-            QWidget::setTabOrder(edit, remove); // ✎ stands left of ✕
-        }
-    }
+    if (!m_kind.buttons.isEmpty())
+        createButtons(createPart(panel, "Layout_Right_", position), position, slot);
     auto *line = new QFrame(panel);
     line->setObjectName(QStringLiteral("line"));
     line->setPalette(m_linePalette);
     line->setAutoFillBackground(true);
-    Line[j] = line;
     // The parts get their places for the list's width now, so that the
     // texts are fitted once, to the room they will show in.  The list
     // places them again when its width changes (CardColumn::resizeEvent).
     panel->resize(content->width(), kCardHeight);
-    PlaceCardParts(panel);
+    PlaceCardParts(m_kind, panel);
     content->add(panel);
     Panel[j] = panel;
 }
 
+QWidget *TCardList::createPart(QWidget *panel, const char *prefix, const QString &position)
+{
+    auto *part = new QWidget(panel);
+    part->setObjectName(QLatin1String(prefix) + QLatin1String(m_kind.stem) + position);
+    return part;
+}
+
+// The kind's buttons in the order it lists them, kept in the slot in Tab
+// order: from left to right.
+void TCardList::createButtons(QWidget *right, const QString &position, CardSlot &slot)
+{
+    for (const TCardButton &made : m_kind.buttons) {
+        auto *button = new QPushButton(made.glyph, right);
+        button->setObjectName(QLatin1String(made.name) + position);
+        button->setToolTip(made.tip);
+        button->setGeometry(made.x, (kCardHeight - 30) / 2, made.width, 30);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, button, clicked = made.clicked] {
+            Q_EMIT (this->*clicked)(button);
+        });
+        MakeKeyButton(button, made.spoken);
+        slot.buttons.append(button);
+    }
+    std::sort(slot.buttons.begin(), slot.buttons.end(),
+              [](const QPushButton *a, const QPushButton *b) { return a->x() < b->x(); });
+    for (qsizetype i = 1; i < slot.buttons.size(); ++i)
+        QWidget::setTabOrder(slot.buttons[i - 1], slot.buttons[i]);
+}
+
 void TCardList::resizeSlots(qsizetype count)
 {
-    for (auto *slots : {&Panel, &Layout_Client, &Layout_Bottom, &Layout_Right})
-        slots->resize(count);
-    for (auto *slots : {&Label_TestTitle, &Label_RightAnswer, &Label_AnAlyse, &Label_UserNote})
-        slots->resize(count);
-    Button.resize(count);
-    Button_Update.resize(count);
-    Line.resize(count);
+    Panel.resize(count);
+    m_slots.resize(count);
 }
 
 void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
@@ -312,8 +440,6 @@ void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
     // the cards are filled, and the lists may be replaced meanwhile.
     const TUserInfoArr entries = list;
     const QStringList ids = idList;
-    const bool note = m_kind == Kind::Notes;
-    const bool search = m_kind == Kind::Search;
     const qint32 n = qint32(entries.testsid.size());
     // Events are handled while the cards are made: should the page be left
     // meanwhile, its slots stay until the rebuild is over.
@@ -346,31 +472,28 @@ void TCardList::rebuild(const TUserInfoArr &list, const QStringList &idList)
         pump();
         if (!Panel[j])
             createCardSlot(j);
-        // The id goes where the handlers read it: the panel and its buttons.
-        // The server's text is kept as well and is what goes back to it: an
-        // id beyond 32 bits has no integer Tag.
-        const QString idText = ids.value(j);
-        const int tag = idText.toInt();
-        QList<QObject *> holders{Panel[j]};
-        if (!search)
-            holders << Button[j];
-        if (note)
-            holders << Button_Update[j];
-        for (QObject *holder : holders) {
-            holder->setProperty("Tag", tag);
-            holder->setProperty("IdText", idText);
-        }
-        Label_TestTitle[j]->setFullText(CardTitle(entries.testtype.value(j), entries.title.value(j),
-                                                  entries.a3title.value(j), entries.btitle.value(j)));
-        Label_RightAnswer[j]->setFullText(
-            CardAnswer(entries.testtype.value(j), entries.rightanswer.value(j), entries.answercontent.value(j)));
-        Label_AnAlyse[j]->setFullText(CardAnalysis(entries.analyse.value(j)));
-        if (note)
-            Label_UserNote[j]->setFullText(CardNote(entries.note.value(j)));
+        fillCard(j, entries, ids.value(j));
         content->place(Panel[j], j);
         Panel[j]->show();
         content->showFilled(j, n);
     }
+}
+
+void TCardList::fillCard(qint32 j, const TUserInfoArr &entries, const QString &idText)
+{
+    // The id goes where the handlers read it: the panel and its buttons.
+    // The server's text is kept as well and is what goes back to it: an
+    // id beyond 32 bits has no integer Tag.
+    const int tag = idText.toInt();
+    const CardSlot &slot = m_slots[j];
+    Panel[j]->setProperty("Tag", tag);
+    Panel[j]->setProperty("IdText", idText);
+    for (QPushButton *button : slot.buttons) {
+        button->setProperty("Tag", tag);
+        button->setProperty("IdText", idText);
+    }
+    for (qsizetype i = 0; i < slot.lines.size(); ++i)
+        slot.lines[i]->setFullText(m_kind.lines[i].text(entries, j));
 }
 
 void TCardList::hideArea()
@@ -412,11 +535,8 @@ QStringList TCardList::visibleQuestionIds(const TUserInfoArr &entries) const
 QWidget *TCardList::firstControl() const
 {
     for (qsizetype j = 0; j < Panel.size(); ++j) {
-        if (!Panel[j] || Panel[j]->isHidden())
-            continue;
-        if (j < Button_Update.size() && Button_Update[j])
-            return Button_Update[j];
-        return j < Button.size() ? Button[j] : nullptr;
+        if (Panel[j] && !Panel[j]->isHidden())
+            return m_slots[j].buttons.isEmpty() ? nullptr : m_slots[j].buttons.first();
     }
     return nullptr;
 }
@@ -425,13 +545,18 @@ QWidget *TCardList::lastControl() const
 {
     for (qsizetype j = Panel.size() - 1; j >= 0; --j)
         if (Panel[j] && !Panel[j]->isHidden())
-            return j < Button.size() ? Button[j] : nullptr;
+            return m_slots[j].buttons.isEmpty() ? nullptr : m_slots[j].buttons.last();
     return nullptr;
 }
 
 TElidedLabel *TCardList::noteLabel(int position) const
 {
-    return position >= 0 && position < Label_UserNote.size() ? Label_UserNote[position] : nullptr;
+    if (position < 0 || position >= Panel.size() || !Panel[position])
+        return nullptr;
+    for (qsizetype i = 0; i < m_kind.lines.size(); ++i)
+        if (qstrcmp(m_kind.lines[i].name, "Label_UserNote") == 0)
+            return m_slots[position].lines[i];
+    return nullptr;
 }
 
 bool TCardList::pageIsCurrent() const
@@ -480,12 +605,7 @@ void TCardList::giveBackSome()
     content->setRowCount(0);
     content->forgetSlots();
     // Emptied lists keep their room unless told otherwise.
-    for (auto *slots : {&Panel, &Layout_Client, &Layout_Bottom, &Layout_Right})
-        *slots = {};
-    for (auto *slots : {&Label_TestTitle, &Label_RightAnswer, &Label_AnAlyse, &Label_UserNote})
-        *slots = {};
-    Button = {};
-    Button_Update = {};
-    Line = {};
+    Panel = {};
+    m_slots = {};
     ReleaseFreedMemory();
 }

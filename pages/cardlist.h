@@ -4,8 +4,10 @@
 // cards of the notes, favourites, wrong-question and search pages.  Card
 // slots are created per position as a list needs them and refilled by the
 // next rebuild while the page shows; surplus slots are hidden.  Once the
-// page has been left, its slots are given back (giveBack).  Slots are named
-// by the list's kind: "Pnl_UserFav3", "Button_UserFav3", ...
+// page has been left, its slots are given back (giveBack).  What a card
+// holds (its lines, its buttons, the names of its parts) is described once
+// per kind, in cardlist.cpp; slots are named by it: "Pnl_UserFav3",
+// "Button_UserFav3", ...
 
 #include "core/server/data_structure.h"
 
@@ -13,13 +15,13 @@
 #include <QList>
 #include <QObject>
 #include <QPalette>
+#include <QVarLengthArray>
 
-class QFrame;
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QWidget;
 class TElidedLabel;
+struct TCardKind;
 
 class TCardList : public QObject
 {
@@ -27,7 +29,8 @@ class TCardList : public QObject
 public:
     enum class Kind { Notes, Favourites, Errors, Search };
 
-    // `kind` names the slots: "UserNote", "UserFav", "UserError", "FindTest".
+    // `kind` chooses what the cards hold and how their parts are named:
+    // "UserNote", "UserFav", "UserError" or "FindTest" cards.
     TCardList(Kind kind, const QString &areaName, QWidget *page);
 
     QScrollArea *area() const { return m_area; }
@@ -82,23 +85,31 @@ Q_SIGNALS:
     void editClicked(QObject *sender); // note cards
 
 private:
+    // What a rebuild fills of a card slot besides its panel: its lines in
+    // the order of the kind's description, its buttons in Tab order.
+    struct CardSlot
+    {
+        QVarLengthArray<TElidedLabel *, 4> lines;
+        QVarLengthArray<QPushButton *, 2> buttons;
+    };
+
     void createCardSlot(qint32 j);
+    QWidget *createPart(QWidget *panel, const char *prefix, const QString &position);
+    void createButtons(QWidget *right, const QString &position, CardSlot &slot);
+    void fillCard(qint32 j, const TUserInfoArr &entries, const QString &idText);
     void resizeSlots(qsizetype count);
     bool pageIsCurrent() const;
     void scheduleGiveBack();
     void giveBackSome();
 
-    Kind m_kind;
-    QString m_suffix;
+    const TCardKind &m_kind;
     QScrollArea *m_area;
     QPalette m_cardPalette;
     QPalette m_linePalette;
     QFont m_titleFont;
     // The slots, one entry per position.
-    QList<QWidget *> Panel, Layout_Client, Layout_Bottom, Layout_Right;
-    QList<TElidedLabel *> Label_TestTitle, Label_RightAnswer, Label_AnAlyse, Label_UserNote;
-    QList<QPushButton *> Button, Button_Update;
-    QList<QFrame *> Line;
+    QList<QWidget *> Panel;
+    QList<CardSlot> m_slots;
     int m_holds = 0;
     bool m_giveBack = false;
     bool m_giveBackScheduled = false;

@@ -7,6 +7,7 @@
 #include "pages/favouritespage.h"
 #include "memoryfigures.h"
 #include "pages/notespage.h"
+#include "pages/searchpage.h"
 #include "web/webshell.h"
 #include "pages/wrongquestionspage.h"
 #include "web/tchromium.h"
@@ -66,6 +67,62 @@ PageNames namesOf(Page page)
             "lbl_ctcz_zwnr", "errtest"};
 }
 
+// Two entries whose shown columns all differ, each list with ids of its own:
+// a card shows which column went to which line and which ids it holds.
+TUserInfoArr twoEntries()
+{
+    TUserInfoArr entries;
+    entries.testsid = {"501", "502"};
+    entries.usernoteid = {"601", "602"};
+    entries.userfavid = {"701", "702"};
+    entries.UserTestLogid = {"801", "802"};
+    entries.testtype = {"A1test", "A3test"};
+    entries.title = {"题一", "哪一项正确"};
+    entries.a3title = {"", "病例"};
+    entries.btitle = {"", ""};
+    entries.rightanswer = {"A", "BD"};
+    entries.answercontent = {"对", "甲|乙"};
+    entries.analyse = {"解一", "因为"};
+    entries.note = {"记一", "记住"};
+    return entries;
+}
+
+// One line per widget of a card, depth first in the order they were made:
+// its class, name and place, and what the user sees and hears of it.
+void describeWidget(const QWidget *widget, int depth, QStringList &lines)
+{
+    const QRect g = widget->geometry();
+    QString line = QString(depth * 2, QLatin1Char(' ')) + QLatin1String(widget->metaObject()->className()) +
+                   QLatin1Char(' ') + widget->objectName() +
+                   QStringLiteral(" %1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        line += QStringLiteral(" \"%1\" %2px").arg(FullText(label)).arg(QFontInfo(label->font()).pixelSize());
+    if (auto *button = qobject_cast<const QPushButton *>(widget))
+        line += QStringLiteral(" \"%1\" tip=%2 name=%3 tab=%4 hand=%5")
+                    .arg(button->text(), button->toolTip(), button->accessibleName())
+                    .arg(button->focusPolicy() == Qt::TabFocus)
+                    .arg(button->cursor().shape() == Qt::PointingHandCursor);
+    for (const char *property : {"Tag", "IdText"})
+        if (const QVariant value = widget->property(property); value.isValid())
+            line += QStringLiteral(" %1=%2").arg(QLatin1String(property), value.toString());
+    if (widget->autoFillBackground())
+        line += QStringLiteral(" fill=") + widget->palette().color(QPalette::Window).name(QColor::HexArgb);
+    if (widget->isHidden())
+        line += QStringLiteral(" hidden");
+    lines << line;
+    for (const QObject *child : widget->children())
+        if (auto *part = qobject_cast<const QWidget *>(child))
+            describeWidget(part, depth + 1, lines);
+}
+
+QStringList describeCard(const QWidget *panel)
+{
+    QStringList lines;
+    if (panel)
+        describeWidget(panel, 0, lines);
+    return lines;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Page)
@@ -102,12 +159,16 @@ private Q_SLOTS:
     void refusedDeletionOnAPageLeftMeanwhile();
     void noteSavedAfterThePageWasLeft();
     void searchResultsComeBackAsTheyWere();
+    void cardsOfEachKind_data();
+    void cardsOfEachKind();
 
 private:
     // Fetches a page's list from the service and shows its cards.
     void openPage(Page page);
     TUserInfoArr &listOf(Page page);
     void showList(Page page);
+    // Shows `entries` as the cards of the page `name` ("wdbj", ..., "stcz").
+    void showEntries(const QString &name, const TUserInfoArr &entries);
     // Types a keyword into the search bar and clicks "查找试题".
     void search(const QString &keyword);
     // Opens a page through the navigation strip and waits until it is built.
@@ -189,6 +250,18 @@ void TestCollectionsGui::showList(Page page)
         m_window->findChild<TFavouritesPage *>()->ShowUserFavList();
     else
         m_window->findChild<TWrongQuestionsPage *>()->ShowUserErrorList();
+}
+
+void TestCollectionsGui::showEntries(const QString &name, const TUserInfoArr &entries)
+{
+    if (name == QLatin1String("stcz")) {
+        m_window->FindTestArr = entries;
+        m_window->findChild<TSearchPage *>()->ShowFindTestList();
+        return;
+    }
+    const Page page = name == QLatin1String("wdbj") ? Page::Notes : name == QLatin1String("wdsc") ? Page::Favourites : Page::Errors;
+    listOf(page) = entries;
+    showList(page);
 }
 
 void TestCollectionsGui::search(const QString &keyword)
@@ -934,6 +1007,110 @@ void TestCollectionsGui::searchResultsComeBackAsTheyWere()
         QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("Pnl_FindTest%1").arg(j))->property("IdText").toString(),
                  found[j]);
     QCOMPARE(m_window->findChild<QLineEdit *>("Edit1")->text(), QStringLiteral("下列"));
+}
+
+void TestCollectionsGui::cardsOfEachKind_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<QStringList>("tabs");
+    // The window is 1100 wide: its cards 1098.
+    const QString title = "\"病例 - 哪一项正确\" 18px";
+    const QString answer = "\"答案：B.甲|D.乙\" 15px";
+    const QString analysis = "\"解析：因为\" 15px";
+    const QString button = " tab=1 hand=1";
+    const QString line = "  QFrame line 0,100 1098x1 fill=#33000000";
+    QTest::newRow("notes")
+        << "wdbj" << "Pnl_UserNote1"
+        << QStringList{"QWidget Pnl_UserNote1 0,101 1098x101 Tag=602 IdText=602",
+                       "  QWidget Layout_Client_UserNote1 0,0 898x30",
+                       "    TElidedLabel  10,0 888x30 " + title,
+                       "  QWidget Layout_Bottom_UserNote1 0,31 898x70",
+                       "    TElidedLabel  10,0 888x22 " + answer,
+                       "    TElidedLabel  10,22 888x22 " + analysis,
+                       "    TElidedLabel  10,44 888x22 \"笔记：记住\" 15px",
+                       "  QWidget Layout_Right_UserNote1 898,0 200x100",
+                       "    QPushButton Button_UserNote1 100,35 40x30 \"✕\" tip=删除 name=删除笔记" + button +
+                           " Tag=602 IdText=602",
+                       "    QPushButton Button_Update_UserFav1 30,35 50x30 \"✎\" tip=编辑笔记 name=编辑笔记" + button +
+                           " Tag=602 IdText=602",
+                       line}
+        << QStringList{"Button_Update_UserFav0", "Button_UserNote0", "Button_Update_UserFav1", "Button_UserNote1",
+                       "Button5", "Button4"};
+    QTest::newRow("favourites")
+        << "wdsc" << "Pnl_UserFav1"
+        << QStringList{"QWidget Pnl_UserFav1 0,101 1098x101 Tag=702 IdText=702",
+                       "  QWidget Layout_Client_UserFav1 0,0 898x100",
+                       "    TElidedLabel  10,0 888x35 " + title,
+                       "    TElidedLabel  10,35 888x25 " + answer,
+                       "    TElidedLabel  10,60 888x25 " + analysis,
+                       "  QWidget Layout_Right_UserFav1 898,0 200x100",
+                       "    QPushButton Button_UserFav1 100,35 40x30 \"✕\" tip=删除 name=删除收藏" + button +
+                           " Tag=702 IdText=702",
+                       line}
+        << QStringList{"Button_UserFav0", "Button_UserFav1", "Button3", "Button2"};
+    QTest::newRow("wrong questions")
+        << "ctcz" << "Pnl_UserError1"
+        << QStringList{"QWidget Pnl_UserError1 0,101 1098x101 Tag=802 IdText=802",
+                       "  QWidget Layout_Client_UserError1 0,0 898x100",
+                       "    TElidedLabel  10,0 888x35 " + title,
+                       "    TElidedLabel  10,35 888x25 " + answer,
+                       "    TElidedLabel  10,60 888x25 " + analysis,
+                       "  QWidget Layout_Right_UserError1 898,0 200x100",
+                       "    QPushButton Button_UserError1 100,35 40x30 \"✕\" tip=删除 name=删除错题" + button +
+                           " Tag=802 IdText=802",
+                       line}
+        << QStringList{"Button_UserError0", "Button_UserError1", "Button7", "Button6"};
+    // No buttons on a search result: its text runs to 10 px from the right.
+    QTest::newRow("search results")
+        << "stcz" << "Pnl_FindTest1"
+        << QStringList{"QWidget Pnl_FindTest1 0,101 1098x101 Tag=502 IdText=502",
+                       "  QWidget Layout_Client_FindTest1 0,0 1088x100",
+                       "    TElidedLabel  10,0 1078x35 " + title,
+                       "    TElidedLabel  10,35 1078x25 " + answer,
+                       "    TElidedLabel  10,60 1078x25 " + analysis,
+                       line}
+        << QStringList{};
+}
+
+// Each page's card as it is made: the names, places, texts, spoken names
+// and ids of its parts, the same again when the width changes, and Tab
+// through the cards' buttons to the bar.
+void TestCollectionsGui::cardsOfEachKind()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, card);
+    QFETCH(QStringList, parts);
+    QFETCH(QStringList, tabs);
+    auto panel = [&] { return m_window->findChild<QWidget *>(card); };
+    navigate(qPrintable(page));
+    showEntries(page, twoEntries());
+    QTRY_COMPARE(describeCard(panel()), parts);
+
+    // Wider: the parts placed again are those a card made at that width has.
+    m_window->resize(1300, 700);
+    QTRY_COMPARE(panel()->width(), panel()->parentWidget()->width());
+    QTRY_VERIFY(panel()->width() > 1100);
+    const QStringList resized = describeCard(panel());
+    navigate("home");
+    QTRY_VERIFY(!panel());
+    navigate(qPrintable(page));
+    showEntries(page, twoEntries());
+    QTRY_COMPARE(describeCard(panel()), resized);
+
+    if (tabs.isEmpty())
+        return;
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+    QWidget *first = m_window->findChild<QWidget *>(tabs.first());
+    first->setFocus(Qt::TabFocusReason);
+    QStringList walked{QApplication::focusWidget()->objectName()};
+    while (walked.size() < tabs.size()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(walked, tabs);
 }
 
 QTEST_MAIN(TestCollectionsGui)
