@@ -142,7 +142,7 @@ void TForm_windows_main::LoadSubjectList()
 {
     if (!AppListArr.appid.isEmpty() || isClose)
         return; // built already (the subject chooser asked for it first)
-    ThreadAppFlg = false;
+    bool ThreadAppFlg = false;
     GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
     if (!AppListArr.appid.isEmpty())
         m_chooser->BuildAppTree();
@@ -414,7 +414,7 @@ void TForm_windows_main::handleSignIn(const SignInMarker &marker)
             QEventLoop pause;
             QTimer::singleShot(100, &pause, &QEventLoop::quit);
             pause.exec();
-            ThreadAppFlg = false;
+            bool ThreadAppFlg = false;
             GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
         }
         const qsizetype row = AppListArr.appid.indexOf(QString::number(TestAppId));

@@ -125,12 +125,6 @@ void TForm_windows_main::buildFrame()
     m_about = new TAboutPage(TreeView_pop->page("tbtm_gyrj"));
     m_busy = new TBusyIndicator(this);
     m_requests = new TRequestPort(*this, *m_busy, this);
-    m_requests->setPageFinder([this](const QString &request) -> TPage * {
-        for (TPage *page : std::as_const(m_pages))
-            if (page->displays(request))
-                return page;
-        return nullptr;
-    });
     buildPages();
     TreeView_pop->setFocusFallback([this] {
         if (auto *page = qobject_cast<TPage *>(tbc_Client->currentWidget()))

@@ -27,17 +27,6 @@ public:
     bool isClose = false;
     // The start sequence has finished.
     bool isFirst = false;
-    // The flags handed to the request runner, one per request.
-    bool ThreadAppFlg = false;
-    bool ThreadHomeFlg = false;
-    bool ThreadClassFlg = false;
-    bool ThreadHelpFlg = false;
-    bool ThreadPracticeFlg = false;
-    bool ThreadNoteFlg = false;
-    bool ThreadFavFlg = false;
-    bool ThreadErrorFlg = false;
-    bool ThreadSearchFlg = false;
-    bool ThreadCClassCountFlg = false;
 
     qint32 TestAppId = -1;
     qint32 UserId = -1;

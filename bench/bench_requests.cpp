@@ -6,6 +6,7 @@
 
 #include "benchsupport.h"
 #include "benchdata.h"
+#include "cardrules.h"
 #include "data_structure.h"
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
@@ -143,11 +144,12 @@ int main(int argc, char *argv[])
                     rest ? "REST" : "TCP/IP", o.median, o.p99, o.median - d.median);
         if (!rest) {
             const auto polling = measure(std::min(rounds, 100), [&] {
-                RequestInput input;
-                input.FunctionName = QStringLiteral("wdbj");
-                input.appid = 10218;
-                input.userid = 1234;
-                auto state = StartRequest(module, input, RequestTiming());
+                auto state = StartRequest(
+                    module,
+                    [](TClientModule1 &m, std::any &records) {
+                        records = FetchUserList(m, &TServerMethods1Client::GetUserNote, 10218, 1234);
+                    },
+                    RequestTiming());
                 while (!state->ThreadDataFlg.load() && !state->workerEnded()) {
                     QApplication::processEvents();
                     QThread::msleep(10);

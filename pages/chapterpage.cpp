@@ -6,7 +6,6 @@
 #include "elidedtext.h"
 #include "eventpump.h"
 #include "fonts.h"
-#include "requestport.h"
 #include "timage.h"
 #include "tmainstate.h"
 #include "webshell.h"
@@ -178,11 +177,36 @@ TChapterPage::TChapterPage(const TPageContext &context, QWidget *parent)
     tbc_zjlx->setObjectName(QStringLiteral("tbc_zjlx"));
     tbc_zjlx->hide();
     m_rowClicks = new RowClicks(this);
+    addRequests();
 }
 
-bool TChapterPage::displays(const QString &request) const
+// "zjlx" brings the chapters with the user's counts, "RefreshTestClass" the
+// counts again after a practice; a request that gave up leaves the rows as
+// they were.
+void TChapterPage::addRequests()
 {
-    return request == QLatin1String("zjlx") || request == QLatin1String("RefreshTestClass");
+    using Counts = std::optional<TUserTestsClassCountArr>;
+    const auto install = [this](Counts &counts) {
+        if (counts)
+            state().UserTestsClassCountArr = std::move(*counts);
+    };
+    addRequest<Counts>(
+        QStringLiteral("zjlx"),
+        [this] {
+            return [appId = state().TestAppId, userId = state().UserId](TClientModule1 &module, Counts &counts) {
+                counts = FetchChapters(module, appId, userId);
+            };
+        },
+        install, [this](bool completed) { showRequestOutcome(QStringLiteral("zjlx"), completed); });
+    addRequest<Counts>(
+        QStringLiteral("RefreshTestClass"),
+        [this] {
+            return [appId = state().TestAppId, userId = state().UserId,
+                    current = state().UserTestsClassCountArr](TClientModule1 &module, Counts &counts) {
+                counts = FetchRefreshedCounts(module, appId, userId, current);
+            };
+        },
+        install, [this](bool completed) { showRequestOutcome(QStringLiteral("RefreshTestClass"), completed); });
 }
 
 QWidget *TChapterPage::firstControl() const
@@ -193,20 +217,20 @@ QWidget *TChapterPage::firstControl() const
 void TChapterPage::enter()
 {
     makeCurrent();
-    state().ThreadClassFlg = false;
     m_emptyLabel->hide();
     if (tv_zjlx->topLevelItemCount() > 0) {
         busy().hide();
         RefreshChapterRows(state().PresentTestClassId);
     } else {
-        requests().GetInterfaceData(state().ThreadClassFlg, QStringLiteral("zjlx"));
+        bool ThreadClassFlg = false;
+        requests().GetInterfaceData(ThreadClassFlg, QStringLiteral("zjlx"));
         BuildChapterTree(state().UserTestsClassCountArr);
     }
 }
 
 // An empty list shows the empty label; a failed first load too (a failed
 // refresh leaves the rows as they are).
-void TChapterPage::showRequestOutcome(const QString &request, bool completed, RequestOutput &)
+void TChapterPage::showRequestOutcome(const QString &request, bool completed)
 {
     const bool empty = state().UserTestsClassCountArr.msg == NoDataMsg();
     if (empty || (!completed && request == QLatin1String("zjlx")))
@@ -457,8 +481,8 @@ void TChapterPage::RefreshChapterRows(const QString &chapterId)
     if (id.isEmpty())
         return;
     state().takeRefresh();
-    state().ThreadCClassCountFlg = false;
-    requests().GetInterfaceData(state().ThreadCClassCountFlg, QStringLiteral("RefreshTestClass"));
+    bool ThreadCClassCountFlg = false;
+    requests().GetInterfaceData(ThreadCClassCountFlg, QStringLiteral("RefreshTestClass"));
     for (const QString &chapter : state().markForRefresh(id, state().TestAppId))
         BuildChapterRows(chapter);
 }

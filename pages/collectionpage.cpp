@@ -4,7 +4,6 @@
 #include "cardrules.h"
 #include "clickable.h"
 #include "fonts.h"
-#include "requestport.h"
 #include "tmainstate.h"
 #include "webshell.h"
 
@@ -42,6 +41,38 @@ TCollectionPage::TCollectionPage(const TCollectionTraits &traits, const TPageCon
         StyleActionButton(button);
         MakeKeyButton(button);
     }
+    addRequests();
+}
+
+// The list request (the page's navigation name) and the delete of its cards,
+// whose answer comes back in the caller's flag.
+void TCollectionPage::addRequests()
+{
+    using List = std::optional<TUserInfoArr>;
+    addRequest<List>(
+        navName(),
+        [this] {
+            return [call = m_traits.fetch, appId = state().TestAppId, userId = state().UserId](TClientModule1 &module,
+                                                                                              List &entries) {
+                entries = FetchUserList(module, call, appId, userId);
+            };
+        },
+        [this](List &entries) {
+            if (entries)
+                list() = std::move(*entries);
+        },
+        [this](bool completed) {
+            if (!completed || list().msg == NoDataMsg())
+                m_emptyLabel->show();
+        });
+    requests().registerRequest(QLatin1String(m_traits.deleteRequest),
+                               MakeRequestHandler<bool>(
+                                   [call = m_traits.remove](const QString &ids) {
+                                       return [call, ids](TClientModule1 &module, bool &removed) {
+                                           removed = DeleteEntries(module, call, ids);
+                                       };
+                                   },
+                                   [](bool, bool &removed) { return removed; }));
 }
 
 QPushButton *TCollectionPage::removeAllButton() const
@@ -74,9 +105,8 @@ void TCollectionPage::enter()
     m_cards->hideArea();
     m_bar->hide();
     makeCurrent();
-    bool &flag = state().*m_traits.flag;
-    flag = false;
     list() = TUserInfoArr();
+    bool flag = false;
     requests().GetInterfaceData(flag, navName());
     showList();
 }
@@ -87,18 +117,6 @@ void TCollectionPage::leave()
 {
     list() = TUserInfoArr();
     m_cards->giveBack();
-}
-
-void TCollectionPage::installRecords(const QString &, RequestOutput &output)
-{
-    if (output.userInfo)
-        list() = std::move(*output.userInfo);
-}
-
-void TCollectionPage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
-{
-    if (!completed || list().msg == NoDataMsg())
-        m_emptyLabel->show();
 }
 
 void TCollectionPage::showList()

@@ -6,6 +6,7 @@
 // differs in a TCollectionTraits and names its handlers.
 
 #include "cardlist.h"
+#include "cardrules.h"
 #include "page.h"
 
 class QPushButton;
@@ -26,7 +27,8 @@ struct TCollectionTraits
     const char *practiceAction; // the practice action
     TUserInfoArr TMainState::*list;
     QStringList TUserInfoArr::*ids; // the card ids a delete sends
-    bool TMainState::*flag;
+    UserListCall fetch;             // the server calls of the list request
+    DeleteCall remove;              // and of the delete request
 };
 
 class TCollectionPage : public TPage
@@ -41,9 +43,6 @@ public:
     void layoutPage(int width, int height) override;
 
 protected:
-    void installRecords(const QString &request, RequestOutput &output) override;
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
-
     // The list's records in the state.
     TUserInfoArr &list() const;
     void showList();
@@ -58,6 +57,7 @@ protected:
     TCardList *m_cards;
 
 private:
+    void addRequests();
     void showEmpty();
 
     TCollectionTraits m_traits;

@@ -1,6 +1,7 @@
 #include "favouritespage.h"
 
 #include "tmainstate.h"
+#include "tservermethods1client.h"
 
 #include <QPushButton>
 
@@ -10,7 +11,8 @@ const TCollectionTraits kFavouritesPage = {
     TCardList::Kind::Favourites, "tbtm_wdsc", "vrtscrlbx_UserFav", "tv_wdsc_Bottom",
     "Button3", "移除全部收藏", "Button2", "暂无我的收藏",
     "Button_UserFav", "DeleteFav", "fav",
-    &TMainState::UserFavArr, &TUserInfoArr::userfavid, &TMainState::ThreadFavFlg,
+    &TMainState::UserFavArr, &TUserInfoArr::userfavid,
+    &TServerMethods1Client::GetUserFav, &TServerMethods1Client::DeleteUserFav,
 };
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "clickable.h"
 #include "fonts.h"
 #include "guidetree.h"
-#include "requestport.h"
 #include "tchromium.h"
 #include "tmainstate.h"
 #include "weburls.h"
@@ -31,25 +30,31 @@ TGuidePage::TGuidePage(const TPageContext &context, TChromium *browser, QWidget 
     // The guide articles take the page's right part, beside the guide tree.
     chrmfmx_Help->setParent(this);
     chrmfmx_Help->show();
+    using Help = std::optional<TTestHelpArr>;
+    addRequest<Help>(
+        QStringLiteral("kszn"),
+        [this] { return [appId = state().TestAppId](TClientModule1 &module, Help &help) { help = FetchGuide(module, appId); }; },
+        [this](Help &help) {
+            if (help)
+                state().TestHelpArr = std::move(*help);
+        },
+        [this](bool completed) {
+            if (!completed || state().TestHelpArr.msg == NoDataMsg())
+                m_emptyLabel->show();
+        });
 }
 
 void TGuidePage::enter()
 {
     makeCurrent();
-    state().ThreadHelpFlg = false;
     m_emptyLabel->hide();
     if (tv_kszn->topLevelItemCount() == 0) {
-        requests().GetInterfaceData(state().ThreadHelpFlg, QStringLiteral("kszn"));
+        bool ThreadHelpFlg = false;
+        requests().GetInterfaceData(ThreadHelpFlg, QStringLiteral("kszn"));
         ShowTestHelpTree();
     } else if (chrmfmx_Help->hasStopped()) {
         chrmfmx_Help->reloadStopped(); // the article's renderer ended
     }
-}
-
-void TGuidePage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
-{
-    if (!completed || state().TestHelpArr.msg == NoDataMsg())
-        m_emptyLabel->show();
 }
 
 void TGuidePage::layoutPage(int w, int h)

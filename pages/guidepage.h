@@ -22,9 +22,6 @@ public:
     void ShowTestHelpTree();
     void TestHelpNodeClick(QTreeWidgetItem *sender);
 
-protected:
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
-
 private:
     QTreeWidget *tv_kszn;
     TChromium *chrmfmx_Help;

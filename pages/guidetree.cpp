@@ -1,5 +1,8 @@
 #include "guidetree.h"
 
+#include "requestrunner.h"
+#include "tclientmodule1.h"
+
 GuideTreePlan PlanGuideTree(const QStringList &codes)
 {
     GuideTreePlan plan;
@@ -33,4 +36,9 @@ GuideTreePlan PlanGuideTree(const QStringList &codes)
         }
     }
     return plan;
+}
+
+TTestHelpArr FetchGuide(TClientModule1 &module, qint32 appId)
+{
+    return TestHelpObjectToArr(RequireProxy(module)->GetTestsHelp(appId).get());
 }

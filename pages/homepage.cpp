@@ -3,7 +3,6 @@
 #include "busyindicator.h"
 #include "clickable.h"
 #include "onlinecount.h"
-#include "requestport.h"
 #include "timage.h"
 #include "tmainstate.h"
 
@@ -43,19 +42,18 @@ THomePage::THomePage(const TPageContext &context, QWidget *parent)
     Image_kscy->setCursor(Qt::PointingHandCursor);
     connect(Image_kscy, &TImage::clicked, this, &THomePage::Image_kscyClick);
     MakeClickable(Image_kscy, QAccessible::PushButton, [this] { Image_kscyClick(); }, QStringLiteral("开始练习"));
+    addRequest<QString>(
+        QStringLiteral("home"), [] { return [](TClientModule1 &module, QString &count) { count = FetchOnlineCount(module); }; },
+        [this](QString &count) { OnlineCount = count; },
+        [this](bool) { lbl_OnlineCount->setText(FormatOnlineCount(OnlineCount)); });
 }
 
 void THomePage::enter()
 {
     makeCurrent();
-    state().ThreadHomeFlg = false;
     busy().hide();
-    requests().GetInterfaceData(state().ThreadHomeFlg, QStringLiteral("home"));
-}
-
-void THomePage::showRequestOutcome(const QString &, bool, RequestOutput &output)
-{
-    lbl_OnlineCount->setText(FormatOnlineCount(output.OnlineCount));
+    bool ThreadHomeFlg = false;
+    requests().GetInterfaceData(ThreadHomeFlg, QStringLiteral("home"));
 }
 
 void THomePage::layoutPage(int w, int h)

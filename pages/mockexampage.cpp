@@ -8,7 +8,6 @@
 #include "elidedtext.h"
 #include "fonts.h"
 #include "mockexamrules.h"
-#include "requestport.h"
 #include "tmainstate.h"
 #include "webshell.h"
 
@@ -155,20 +154,34 @@ TMockExamPage::TMockExamPage(const TPageContext &context, QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &TMockExamPage::Button1Click);
     MakeKeyButton(Button1);
     m_editKeys = new EditKeys(this);
+    addRequest<MockExamRecords>(
+        QStringLiteral("mnkc"),
+        [this] {
+            return [appId = state().TestAppId](TClientModule1 &module, MockExamRecords &records) {
+                FetchMockExam(module, appId, records);
+            };
+        },
+        [this](MockExamRecords &records) {
+            if (records.classes)
+                state().TestClassArr = std::move(*records.classes);
+            if (records.types)
+                state().TestTypeArr = std::move(*records.types);
+        },
+        [this](bool completed) { showRequestOutcome(completed); });
 }
 
 void TMockExamPage::enter()
 {
     makeCurrent();
-    state().ThreadPracticeFlg = false;
     m_emptyLabel->hide();
     if (lyt_mnkc->isHidden()) {
-        requests().GetInterfaceData(state().ThreadPracticeFlg, QStringLiteral("mnkc"));
+        bool ThreadPracticeFlg = false;
+        requests().GetInterfaceData(ThreadPracticeFlg, QStringLiteral("mnkc"));
         BuildMockExamSetup();
     }
 }
 
-void TMockExamPage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
+void TMockExamPage::showRequestOutcome(bool completed)
 {
     if (!completed || state().TestClassArr.msg == NoDataMsg()) {
         m_emptyLabel->show();

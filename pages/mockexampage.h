@@ -33,10 +33,10 @@ public:
     void Button1Click();
 
 protected:
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
     void showUnreachable() override;
 
 private:
+    void showRequestOutcome(bool completed);
     void followShownOrder();
     // The chapter boxes and type rows shown; the number of each.
     qint32 showChapterBoxes(double windowWidth);

@@ -1,5 +1,8 @@
 #include "onlinecount.h"
 
+#include "requestrunner.h"
+#include "tclientmodule1.h"
+
 #include <cmath>
 
 QString FormatOnlineCount(const QString &count)
@@ -30,4 +33,9 @@ QString FormatOnlineCount(const QString &count)
     }
     display.replace(QLatin1Char(','), QChar(0x3000));
     return display;
+}
+
+QString FetchOnlineCount(TClientModule1 &module)
+{
+    return RequireProxy(module)->GetOnlineCount();
 }

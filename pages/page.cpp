@@ -58,17 +58,14 @@ void TPage::requestStarting(const QString &request)
         m_notice->hide(); // tried again: the outcome of this request decides
 }
 
-void TPage::requestEnded(const QString &request, bool completed, RequestOutput &output)
+void TPage::requestEnded(const QString &request, bool completed, const std::function<void(bool)> &display)
 {
-    installRecords(request, output);
     if (m_notice && request == navName() && !completed) {
         showUnreachable();
         return;
     }
-    showRequestOutcome(request, completed, output);
+    display(completed);
 }
-
-void TPage::showRequestOutcome(const QString &, bool, RequestOutput &) {}
 
 void TPage::showUnreachable()
 {

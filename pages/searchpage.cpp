@@ -7,7 +7,6 @@
 #include "cardrules.h"
 #include "clickable.h"
 #include "fonts.h"
-#include "requestport.h"
 #include "tmainstate.h"
 #include "webshell.h"
 
@@ -164,6 +163,22 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
         if (Button9->width() > kGlyphWidth)
             Button9->setGeometry(1, 1, kGlyphWidth, Edit1->height() - 2);
     });
+    using Found = std::optional<TUserInfoArr>;
+    addRequest<Found>(
+        QStringLiteral("stcz"),
+        [this] {
+            return [findKey = Edit1->text(), appId = state().TestAppId](TClientModule1 &module, Found &found) {
+                found = FetchFoundTests(module, findKey, appId);
+            };
+        },
+        [this](Found &found) {
+            if (found)
+                state().FindTestArr = std::move(*found);
+        },
+        [this](bool completed) {
+            if (!completed || state().FindTestArr.msg == NoDataMsg())
+                m_emptyLabel->show();
+        });
 }
 
 void TSearchPage::enter()
@@ -190,23 +205,6 @@ void TSearchPage::leave()
 QWidget *TSearchPage::firstControl() const
 {
     return Edit1;
-}
-
-void TSearchPage::prepareRequest(RequestInput &input) const
-{
-    input.findKey = Edit1->text();
-}
-
-void TSearchPage::installRecords(const QString &, RequestOutput &output)
-{
-    if (output.userInfo)
-        state().FindTestArr = std::move(*output.userInfo);
-}
-
-void TSearchPage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
-{
-    if (!completed || state().FindTestArr.msg == NoDataMsg())
-        m_emptyLabel->show();
 }
 
 // Search results are questions of the subject they were found in:
@@ -263,12 +261,12 @@ void TSearchPage::Button10Click()
     // and a second click in that time must find the search under way.
     busy().show();
     m_cards->hideArea();
-    state().ThreadSearchFlg = false;
+    bool ThreadSearchFlg = false;
     m_emptyLabel->hide();
     // A search that gave up hides the last results: they belong to another
     // keyword, and "练习本页" practises shown cards only.  Its display step
     // has shown the empty label.
-    if (requests().GetInterfaceData(state().ThreadSearchFlg, QStringLiteral("stcz")))
+    if (requests().GetInterfaceData(ThreadSearchFlg, QStringLiteral("stcz")))
         ShowFindTestList();
     else
         m_cards->hideCards();

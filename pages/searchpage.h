@@ -21,7 +21,6 @@ public:
     QWidget *firstControl() const override;
     void layoutPage(int width, int height) override;
     void forgetSubject() override;
-    void prepareRequest(RequestInput &input) const override;
 
     void ShowFindTestList();
     void Button9Click();
@@ -30,8 +29,6 @@ public:
     void Button8Click();
 
 protected:
-    void installRecords(const QString &request, RequestOutput &output) override;
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
     void retryAfterUnreachable() override { Button10Click(); }
 
 private:

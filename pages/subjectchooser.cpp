@@ -7,7 +7,8 @@
 #include "eventpump.h"
 #include "inifile.h"
 #include "popup.h"
-#include "requestport.h"
+#include "catalogue.h"
+#include "requests.h"
 #include "tmainstate.h"
 #include "webshell.h"
 
@@ -21,7 +22,7 @@ enum ItemRole { IsAppRole = Qt::UserRole + 1 };
 
 } // namespace
 
-TSubjectChooser::TSubjectChooser(TMainState &state, TRequestPort &requests, TWebShell &web, TPopup &popup,
+TSubjectChooser::TSubjectChooser(TMainState &state, TRequests &requests, TWebShell &web, TPopup &popup,
                                  QObject *parent)
     : QObject(parent), m_state(state), m_requests(requests), m_web(web), m_popup(popup)
 {
@@ -41,6 +42,21 @@ TSubjectChooser::TSubjectChooser(TMainState &state, TRequestPort &requests, TWeb
     });
     ActivateItemsByKey(TreeView_app, QStringLiteral("科目"));
     popup.addFocusTarget(TreeView_app);
+    using Apps = std::optional<TAppListArr>;
+    requests.registerRequest(QStringLiteral("AppList"),
+                             MakeRequestHandler<Apps>(
+                                 [this](const QString &) {
+                                     if (m_state.Memo_AppList.isEmpty())
+                                         m_state.Memo_AppList = EmbeddedAppListText();
+                                     return [text = m_state.Memo_AppList](TClientModule1 &, Apps &apps) {
+                                         apps = AppListFromText(text);
+                                     };
+                                 },
+                                 [this](bool, Apps &apps) {
+                                     if (apps)
+                                         m_state.AppListArr = std::move(*apps);
+                                     return false;
+                                 }));
 }
 
 void TSubjectChooser::MenuItem3Click()
@@ -51,9 +67,9 @@ void TSubjectChooser::MenuItem3Click()
     }
     m_popup.toggle();
     m_popup.setCurrentPage("tbtm_AniIndicator");
-    m_state.ThreadAppFlg = false;
     if (TreeView_app->topLevelItemCount() == 0) {
-        m_requests.GetInterfaceData(m_state.ThreadAppFlg, QStringLiteral("AppList"));
+        bool ThreadAppFlg = false;
+        m_requests.GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
         BuildAppTree();
     }
     m_popup.setCurrentPage("tbtm_appList");

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void mockExamStartButton();
     void homeShowsFormattedCount();
     void deleteReturnsTheAnswer();
+    void unknownRequestIsAnError();
     void nestedRequestRuns();
     void closingEndsWaitWhileCallHangs();
     void waitEndsWhenWorkerGivesUp();
@@ -160,6 +161,20 @@ void TestRequestsGui::deleteReturnsTheAnswer()
     flag = true;
     m_window->GetInterfaceData(flag, QStringLiteral("home"));
     QVERIFY(!flag); // not a delete request
+}
+
+// A name nobody registered (a misspelt one) runs nothing and does not
+// complete: the caller sees false, a delete's flag says nothing was removed,
+// and the mistake is logged.
+void TestRequestsGui::unknownRequestIsAnError()
+{
+    auto *busy = control("AniIndicator1");
+    QTest::ignoreMessage(QtWarningMsg, "GetInterfaceData: no request is registered as \"DeleteFavs\"");
+    bool flag = true;
+    QVERIFY(!m_window->GetInterfaceData(flag, QStringLiteral("DeleteFavs"), QStringLiteral("1")));
+    QVERIFY(!flag);
+    QVERIFY(m_service->calledMethods().isEmpty());
+    QVERIFY(busy->isHidden());
 }
 
 void TestRequestsGui::nestedRequestRuns()
