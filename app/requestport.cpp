@@ -1,21 +1,13 @@
 #include "requestport.h"
 
 #include "busyindicator.h"
-#include "tclientmodule1.h"
-#include "tmainstate.h"
+#include "session.h"
 
 #include <QEventLoop>
 
-TRequestPort::TRequestPort(TMainState &state, TBusyIndicator &busy, QObject *parent)
-    : QObject(parent), m_state(state), m_busy(busy)
+TRequestPort::TRequestPort(TSession &session, TBusyIndicator &busy, QObject *parent)
+    : QObject(parent), m_session(session), m_busy(busy)
 {
-}
-
-std::shared_ptr<TClientModule1> TRequestPort::ensureModule()
-{
-    if (!m_module)
-        m_module = std::make_shared<TClientModule1>();
-    return m_module;
 }
 
 void TRequestPort::registerRequest(const QString &name, TRequestHandler handler)
@@ -32,16 +24,17 @@ bool TRequestPort::GetInterfaceData(bool &flag, const QString &FunctionName, con
         flag = false;
         return false;
     }
-    const auto state = StartRequest(ensureModule(), handler.start(DeleteId), m_timing, flag);
+    const auto state = StartRequest(m_session.ensureModule(), handler.start(DeleteId), m_timing, flag);
 
     // The worker wakes this loop when it ends, and the watcher when the
-    // request's window has passed; closing the window ends the wait as well.  Events (clicks, repaints, timers, nested requests) are
-    // handled meanwhile.
+    // request's window has passed; closing the window ends the wait as
+    // well.  Events (clicks, repaints, timers, nested requests) are handled
+    // meanwhile.
     QEventLoop wait;
     state->setNotify([&wait] { QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection); });
-    const auto connection = connect(this, &TRequestPort::closing, &wait, &QEventLoop::quit);
+    const auto connection = connect(&m_session, &TSession::closing, &wait, &QEventLoop::quit);
     m_busy.beginWait();
-    while (!state->finished() && !m_state.isClose)
+    while (!state->finished() && !m_session.isClose())
         wait.exec();
     m_busy.endWait();
     state->setNotify(nullptr);
@@ -49,7 +42,7 @@ bool TRequestPort::GetInterfaceData(bool &flag, const QString &FunctionName, con
 
     const bool completed = state->ThreadDataFlg.load(std::memory_order_acquire);
     std::any records = state->takeRecords();
-    const bool answer = handler.end(completed || m_state.isClose, records);
+    const bool answer = handler.end(completed || m_session.isClose(), records);
     flag = completed && answer;
     return completed;
 }

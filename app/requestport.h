@@ -10,37 +10,25 @@
 #include <QHash>
 #include <QObject>
 
-#include <memory>
-
 class TBusyIndicator;
-class TClientModule1;
-class TMainState;
+class TSession;
 
 class TRequestPort : public QObject, public TRequests
 {
     Q_OBJECT
 public:
-    TRequestPort(TMainState &state, TBusyIndicator &busy, QObject *parent);
+    // Requests go through the session's module; closing the session's
+    // window ends every wait.
+    TRequestPort(TSession &session, TBusyIndicator &busy, QObject *parent);
 
-    void setClientModule(std::shared_ptr<TClientModule1> module) { m_module = std::move(module); }
-    std::shared_ptr<TClientModule1> clientModule() const { return m_module; }
-    // The module, created on first use when none was given.
-    std::shared_ptr<TClientModule1> ensureModule();
     void setRequestTiming(const RequestTiming &timing) { m_timing = timing; }
 
     void registerRequest(const QString &name, TRequestHandler handler) override;
     bool GetInterfaceData(bool &flag, const QString &FunctionName, const QString &DeleteId = {}) override;
 
-    // The window closes: every wait ends at once.
-    void closeRequested() { Q_EMIT closing(); }
-
-Q_SIGNALS:
-    void closing();
-
 private:
-    TMainState &m_state;
+    TSession &m_session;
     TBusyIndicator &m_busy;
-    std::shared_ptr<TClientModule1> m_module;
     RequestTiming m_timing;
     QHash<QString, TRequestHandler> m_handlers;
 };

@@ -19,6 +19,7 @@
 #include "popup.h"
 #include "requestport.h"
 #include "searchpage.h"
+#include "session.h"
 #include "subjectchooser.h"
 #include "timage.h"
 #include "updatechecker.h"
@@ -124,7 +125,7 @@ void TForm_windows_main::buildFrame()
     TreeView_pop = new TPopup(this);
     m_about = new TAboutPage(TreeView_pop->page("tbtm_gyrj"));
     m_busy = new TBusyIndicator(this);
-    m_requests = new TRequestPort(*this, *m_busy, this);
+    m_requests = new TRequestPort(*m_session, *m_busy, this);
     buildPages();
     TreeView_pop->setFocusFallback([this] {
         if (auto *page = qobject_cast<TPage *>(tbc_Client->currentWidget()))
@@ -164,7 +165,7 @@ void TForm_windows_main::buildTimers()
     Timer_Hide_Form_pc_start->setInterval(1);
     connect(Timer_Hide_Form_pc_start, &QTimer::timeout, this,
             &TForm_windows_main::Timer_Hide_Form_pc_startTimer);
-    m_update = new TUpdateChecker(*this, this, [this] { return m_requests->clientModule(); });
+    m_update = new TUpdateChecker(*m_session, this, [this] { return m_session->clientModule(); });
 }
 
 void TForm_windows_main::buildTitleBar()
@@ -220,8 +221,8 @@ void TForm_windows_main::buildPages()
 {
     QWidget *practicePage = new QWidget;
     practicePage->setObjectName(QStringLiteral("tbtm_web"));
-    m_web = new TWebShell(*this, *m_busy, practicePage, this);
-    const TPageContext context{*this, *m_requests, *m_web, *m_busy, [this](const QString &text) { ShowMessage(text); }};
+    m_web = new TWebShell(*m_session, *m_busy, practicePage, this);
+    const TPageContext context{*m_session, *m_requests, *m_web, *m_busy, [this](const QString &text) { ShowMessage(text); }};
     auto *notes = new TNotesPage(context, tbc_Client);
     addPage(new THomePage(context, tbc_Client));
     addPage(new TGuidePage(context, m_web->chrmfmx_Help, tbc_Client));
@@ -233,7 +234,7 @@ void TForm_windows_main::buildPages()
     addPage(new TWrongQuestionsPage(context, tbc_Client));
     addPage(new TSearchPage(context, tbc_Client));
     addPage(new TWebPage(QStringLiteral("tbtm_tjfx"), context, m_web->chrmfmx_tjfx,
-                         [this] { return StatisticsUrl(TestAppId); }, tbc_Client));
+                         [this] { return StatisticsUrl(m_session->TestAppId()); }, tbc_Client));
     tbc_Client->addWidget(practicePage);
     addPage(new TWebPage(QStringLiteral("tbtm_grzx"), context, m_web->chrmfmx_grzx, [] { return PersonalCentreUrl(); },
                          tbc_Client));
@@ -247,8 +248,8 @@ void TForm_windows_main::buildPages()
     connect(tbc_Client, &QStackedWidget::currentChanged, m_web,
             [this] { m_web->restBrowsersOutside(tbc_Client->currentWidget()); }, Qt::QueuedConnection);
 
-    m_chooser = new TSubjectChooser(*this, *m_requests, *m_web, *TreeView_pop, this);
-    m_noteEditor = new TNoteEditor(*this, *m_requests, *m_busy, *TreeView_pop,
+    m_chooser = new TSubjectChooser(*m_session, *m_requests, *m_web, *TreeView_pop, this);
+    m_noteEditor = new TNoteEditor(*m_session, notes->UserNoteArr, *m_busy, *TreeView_pop,
                                    [this](const QString &text) { ShowMessage(text); }, this);
     connect(notes, &TNotesPage::editRequested, m_noteEditor, &TNoteEditor::EditUserNoteClick);
     connect(m_noteEditor, &TNoteEditor::noteSaved, notes, &TNotesPage::noteSaved);

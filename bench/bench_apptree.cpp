@@ -6,6 +6,7 @@
 //
 //   build/release/bench/bench_apptree [rounds]
 
+#include "session.h"
 #include "benchsupport.h"
 #include "catalogue.h"
 #include "subjectchooser.h"
@@ -64,7 +65,7 @@ int main(int argc, char *argv[])
     const TAppListArr list = AppListObjectToArr(object.get());
 
     TForm_windows_main window;
-    window.AppListArr = list;
+    window.session().setAppListArr(list);
     QTreeWidget literalTree;
 
     StallMeter stall;

@@ -4,6 +4,7 @@
 //
 //   build/release/bench/bench_requests [rounds]
 
+#include "session.h"
 #include "benchsupport.h"
 #include "benchdata.h"
 #include "cardrules.h"
@@ -111,8 +112,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     TForm_windows_main window;
-    window.TestAppId = 10218;
-    window.UserId = 1234;
+    window.session().setTestAppId(10218);
+    window.session().setUserId(1234);
     std::printf("request \"wdbj\" (GetUserNote, 5 notes) on loopback, %d rounds, the two ways interleaved"
                 " round by round:\n", rounds);
     for (const bool rest : {false, true}) {

@@ -7,6 +7,7 @@
 //
 //   build/release/bench/bench_visits [rounds]
 
+#include "session.h"
 #include "benchsupport.h"
 #include "busyindicator.h"
 #include "clientsession.h"
@@ -130,7 +131,7 @@ int main(int argc, char *argv[])
     }
     main->activateWindow();
     if (!WaitForSignInPage(*main) || !SubmitSignIn(*main, QStringLiteral("demo"), QStringLiteral("demo123"), false) ||
-        !WaitUntil([&] { return main->TestAppId > 0 && currentPage(*main) == QLatin1String("tbtm_home"); }, 20000)) {
+        !WaitUntil([&] { return main->session().TestAppId() > 0 && currentPage(*main) == QLatin1String("tbtm_home"); }, 20000)) {
         std::fprintf(stderr, "bench: no sign-in\n");
         return 1;
     }

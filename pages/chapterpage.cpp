@@ -7,7 +7,7 @@
 #include "eventpump.h"
 #include "fonts.h"
 #include "timage.h"
-#include "tmainstate.h"
+#include "session.h"
 #include "webshell.h"
 
 #include <QFrame>
@@ -188,12 +188,12 @@ void TChapterPage::addRequests()
     using Counts = std::optional<TUserTestsClassCountArr>;
     const auto install = [this](Counts &counts) {
         if (counts)
-            state().UserTestsClassCountArr = std::move(*counts);
+            UserTestsClassCountArr = std::move(*counts);
     };
     addRequest<Counts>(
         QStringLiteral("zjlx"),
         [this] {
-            return [appId = state().TestAppId, userId = state().UserId](TClientModule1 &module, Counts &counts) {
+            return [appId = session().TestAppId(), userId = session().UserId()](TClientModule1 &module, Counts &counts) {
                 counts = FetchChapters(module, appId, userId);
             };
         },
@@ -201,8 +201,8 @@ void TChapterPage::addRequests()
     addRequest<Counts>(
         QStringLiteral("RefreshTestClass"),
         [this] {
-            return [appId = state().TestAppId, userId = state().UserId,
-                    current = state().UserTestsClassCountArr](TClientModule1 &module, Counts &counts) {
+            return [appId = session().TestAppId(), userId = session().UserId(),
+                    current = UserTestsClassCountArr](TClientModule1 &module, Counts &counts) {
                 counts = FetchRefreshedCounts(module, appId, userId, current);
             };
         },
@@ -220,11 +220,11 @@ void TChapterPage::enter()
     m_emptyLabel->hide();
     if (tv_zjlx->topLevelItemCount() > 0) {
         busy().hide();
-        RefreshChapterRows(state().PresentTestClassId);
+        RefreshChapterRows(session().chapterRefresh().presentTestClassId());
     } else {
         bool ThreadClassFlg = false;
         requests().GetInterfaceData(ThreadClassFlg, QStringLiteral("zjlx"));
-        BuildChapterTree(state().UserTestsClassCountArr);
+        BuildChapterTree(UserTestsClassCountArr);
     }
 }
 
@@ -232,7 +232,7 @@ void TChapterPage::enter()
 // refresh leaves the rows as they are).
 void TChapterPage::showRequestOutcome(const QString &request, bool completed)
 {
-    const bool empty = state().UserTestsClassCountArr.msg == NoDataMsg();
+    const bool empty = UserTestsClassCountArr.msg == NoDataMsg();
     if (empty || (!completed && request == QLatin1String("zjlx")))
         m_emptyLabel->show();
 }
@@ -247,7 +247,7 @@ void TChapterPage::layoutPage(int w, int h)
 void TChapterPage::forgetSubject()
 {
     tv_zjlx->clear();
-    state().UserTestsClassCountArr = TUserTestsClassCountArr();
+    UserTestsClassCountArr = TUserTestsClassCountArr();
 }
 
 void TChapterPage::BuildChapterTree(const TUserTestsClassCountArr &rows)
@@ -310,7 +310,7 @@ void TChapterPage::OpenChapter(QTreeWidgetItem *item)
     const QString id = QString::number(item->data(0, TagRole).toInt());
     if (QWidget *tab = tbc_zjlx->findChild<QWidget *>(QStringLiteral("tbtm_") + id, Qt::FindDirectChildrenOnly))
         SelectStackPage(tab);
-    if (!state().openChapter(id, state().TestAppId))
+    if (!session().chapterRefresh().openChapter(id, session().TestAppId()))
         return; // built already
     busy().show();
     BuildChapterRows(id);
@@ -409,11 +409,11 @@ void TChapterPage::layoutRow(QWidget *panel)
 
 void TChapterPage::BuildChapterRows(const QString &chapterId)
 {
-    const QList<qsizetype> sections = ChapterSections(state().UserTestsClassCountArr, chapterId);
-    const SlotRange range = state().takeSlots(chapterId, qint32(sections.size()));
+    const QList<qsizetype> sections = ChapterSections(UserTestsClassCountArr, chapterId);
+    const SlotRange range = session().chapterRefresh().takeSlots(chapterId, qint32(sections.size()));
     if (range.end == 0)
         return;
-    const qint32 TestClassMax = state().TestClassMax;
+    const qint32 TestClassMax = session().chapterRefresh().chapterSlots();
     for (auto *pool : {&Panel_TestClass, &Layout_Left_TestClass, &Layout_Right_TestClass})
         pool->resize(TestClassMax);
     Image_TestClass.resize(TestClassMax);
@@ -445,7 +445,7 @@ void TChapterPage::BuildChapterRows(const QString &chapterId)
             content->showFilled(position, range.end - range.start);
             continue;
         }
-        const auto &a = state().UserTestsClassCountArr;
+        const auto &a = UserTestsClassCountArr;
         const int tag = a.testclassid.value(j).toInt();
         for (QWidget *w : {Panel_TestClass[k], Layout_Left_TestClass[k], Layout_Right_TestClass[k],
                            static_cast<QWidget *>(Image_TestClass[k]),
@@ -480,10 +480,10 @@ void TChapterPage::RefreshChapterRows(const QString &chapterId)
     const QString id = chapterId;
     if (id.isEmpty())
         return;
-    state().takeRefresh();
+    session().chapterRefresh().takeRefresh();
     bool ThreadCClassCountFlg = false;
     requests().GetInterfaceData(ThreadCClassCountFlg, QStringLiteral("RefreshTestClass"));
-    for (const QString &chapter : state().markForRefresh(id, state().TestAppId))
+    for (const QString &chapter : session().chapterRefresh().markForRefresh(id, session().TestAppId()))
         BuildChapterRows(chapter);
 }
 

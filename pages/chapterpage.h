@@ -36,6 +36,9 @@ public:
     // Places the controls of one section row in its panel.
     void layoutRow(QWidget *panel);
 
+    // The chapters of the subject with the user's counts.
+    TUserTestsClassCountArr UserTestsClassCountArr;
+
 private:
     void addRequests();
     void showRequestOutcome(const QString &request, bool completed);

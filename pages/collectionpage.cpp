@@ -4,7 +4,7 @@
 #include "cardrules.h"
 #include "clickable.h"
 #include "fonts.h"
-#include "tmainstate.h"
+#include "session.h"
 #include "webshell.h"
 
 #include <QLabel>
@@ -52,7 +52,7 @@ void TCollectionPage::addRequests()
     addRequest<List>(
         navName(),
         [this] {
-            return [call = m_traits.fetch, appId = state().TestAppId, userId = state().UserId](TClientModule1 &module,
+            return [call = m_traits.fetch, appId = session().TestAppId(), userId = session().UserId()](TClientModule1 &module,
                                                                                               List &entries) {
                 entries = FetchUserList(module, call, appId, userId);
             };
@@ -90,11 +90,6 @@ QWidget *TCollectionPage::firstControl() const
     if (QWidget *card = m_cards->firstControl(); card && card->isVisibleTo(this))
         return card;
     return TPage::firstControl();
-}
-
-TUserInfoArr &TCollectionPage::list() const
-{
-    return state().*m_traits.list;
 }
 
 void TCollectionPage::enter()
@@ -177,7 +172,7 @@ void TCollectionPage::deleteCard(QObject *sender)
     }
     if (!m_cards->anyShown())
         showEmpty();
-    state().collectionChanged();
+    session().chapterRefresh().collectionChanged();
     busy().hide();
 }
 
@@ -210,7 +205,7 @@ void TCollectionPage::removeAllCards()
         m_cards->restack();
         ShowMessage(DeleteFailedText());
     }
-    state().collectionChanged();
+    session().chapterRefresh().collectionChanged();
     busy().hide();
 }
 

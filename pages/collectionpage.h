@@ -10,7 +10,6 @@
 #include "page.h"
 
 class QPushButton;
-class TMainState;
 
 struct TCollectionTraits
 {
@@ -25,7 +24,6 @@ struct TCollectionTraits
     const char *deletePrefix;   // the delete buttons' names before the position
     const char *deleteRequest;  // the delete request
     const char *practiceAction; // the practice action
-    TUserInfoArr TMainState::*list;
     QStringList TUserInfoArr::*ids; // the card ids a delete sends
     UserListCall fetch;             // the server calls of the list request
     DeleteCall remove;              // and of the delete request
@@ -43,8 +41,8 @@ public:
     void layoutPage(int width, int height) override;
 
 protected:
-    // The list's records in the state.
-    TUserInfoArr &list() const;
+    // The page's list: its records, kept by each page under its own name.
+    virtual TUserInfoArr &list() = 0;
     void showList();
     void deleteCard(QObject *sender);
     void removeAllCards();

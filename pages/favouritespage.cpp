@@ -1,6 +1,5 @@
 #include "favouritespage.h"
 
-#include "tmainstate.h"
 #include "tservermethods1client.h"
 
 #include <QPushButton>
@@ -11,7 +10,7 @@ const TCollectionTraits kFavouritesPage = {
     TCardList::Kind::Favourites, "tbtm_wdsc", "vrtscrlbx_UserFav", "tv_wdsc_Bottom",
     "Button3", "移除全部收藏", "Button2", "暂无我的收藏",
     "Button_UserFav", "DeleteFav", "fav",
-    &TMainState::UserFavArr, &TUserInfoArr::userfavid,
+    &TUserInfoArr::userfavid,
     &TServerMethods1Client::GetUserFav, &TServerMethods1Client::DeleteUserFav,
 };
 

@@ -4,7 +4,7 @@
 #include "fonts.h"
 #include "guidetree.h"
 #include "tchromium.h"
-#include "tmainstate.h"
+#include "session.h"
 #include "weburls.h"
 
 #include <QLabel>
@@ -33,13 +33,13 @@ TGuidePage::TGuidePage(const TPageContext &context, TChromium *browser, QWidget 
     using Help = std::optional<TTestHelpArr>;
     addRequest<Help>(
         QStringLiteral("kszn"),
-        [this] { return [appId = state().TestAppId](TClientModule1 &module, Help &help) { help = FetchGuide(module, appId); }; },
+        [this] { return [appId = session().TestAppId()](TClientModule1 &module, Help &help) { help = FetchGuide(module, appId); }; },
         [this](Help &help) {
             if (help)
-                state().TestHelpArr = std::move(*help);
+                TestHelpArr = std::move(*help);
         },
         [this](bool completed) {
-            if (!completed || state().TestHelpArr.msg == NoDataMsg())
+            if (!completed || TestHelpArr.msg == NoDataMsg())
                 m_emptyLabel->show();
         });
 }
@@ -67,12 +67,12 @@ void TGuidePage::layoutPage(int w, int h)
 void TGuidePage::forgetSubject()
 {
     tv_kszn->clear();
-    state().TestHelpArr = TTestHelpArr();
+    TestHelpArr = TTestHelpArr();
 }
 
 void TGuidePage::ShowTestHelpTree()
 {
-    const TTestHelpArr &help = state().TestHelpArr;
+    const TTestHelpArr &help = TestHelpArr;
     tv_kszn->hide();
     const GuideTreePlan plan = PlanGuideTree(help.helptreeid);
     if (!help.helptreeid.isEmpty()) {
@@ -102,7 +102,7 @@ void TGuidePage::ShowTestHelpTree()
 
 void TGuidePage::TestHelpNodeClick(QTreeWidgetItem *sender)
 {
-    const TTestHelpArr &help = state().TestHelpArr;
+    const TTestHelpArr &help = TestHelpArr;
     const QString code = sender ? sender->data(0, CodeRole).toString() : QString();
     qsizetype i = help.helptreeid.indexOf(code);
     if (i < 0)

@@ -5,6 +5,8 @@
 
 #include "page.h"
 
+#include "data_structure.h"
+
 class QTreeWidget;
 class QTreeWidgetItem;
 class TChromium;
@@ -21,6 +23,9 @@ public:
 
     void ShowTestHelpTree();
     void TestHelpNodeClick(QTreeWidgetItem *sender);
+
+    // The guide topics of the subject.
+    TTestHelpArr TestHelpArr;
 
 private:
     QTreeWidget *tv_kszn;

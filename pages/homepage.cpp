@@ -4,7 +4,6 @@
 #include "clickable.h"
 #include "onlinecount.h"
 #include "timage.h"
-#include "tmainstate.h"
 
 #include <QLabel>
 #include <QSysInfo>

@@ -7,6 +7,8 @@
 
 #include "page.h"
 
+#include "data_structure.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +33,10 @@ public:
     void ScoreEditKeyDown(QLineEdit *sender, QChar &key);
     void ScoreEditExit(QLineEdit *sender);
     void Button1Click();
+
+    // The chapters and the question types of the subject.
+    TTestClassArr TestClassArr;
+    TTestTypeArr TestTypeArr;
 
 protected:
     void showUnreachable() override;

@@ -2,7 +2,6 @@
 
 #include "cardrules.h"
 #include "elidedtext.h"
-#include "tmainstate.h"
 #include "tservermethods1client.h"
 
 #include <QPushButton>
@@ -13,7 +12,7 @@ const TCollectionTraits kNotesPage = {
     TCardList::Kind::Notes, "tbtm_wdbj", "vrtscrlbx_UserNote", "tv_wdbj_Bottom",
     "Button5", "移除全部笔记", "Button4", "暂无我的笔记",
     "Button_UserNote", "DeleteNote", "note",
-    &TMainState::UserNoteArr, &TUserInfoArr::usernoteid,
+    &TUserInfoArr::usernoteid,
     &TServerMethods1Client::GetUserNote, &TServerMethods1Client::DeleteUserNote,
 };
 

@@ -13,7 +13,7 @@
 
 class QLabel;
 class TBusyIndicator;
-class TMainState;
+class TSession;
 class TUnreachableNotice;
 class TWebShell;
 
@@ -26,7 +26,7 @@ void SelectStackPage(QWidget *page);
 
 struct TPageContext
 {
-    TMainState &state;
+    TSession &session;
     TRequests &requests;
     TWebShell &web;
     TBusyIndicator &busy;
@@ -102,7 +102,7 @@ protected:
     // The empty label "lbl_<nav>_zwnr" and the unreachable notice of a data page.
     QLabel *addEmptyLabel(const QString &text);
 
-    TMainState &state() const { return m_context.state; }
+    TSession &session() const { return m_context.session; }
     TRequests &requests() const { return m_context.requests; }
     TWebShell &web() const { return m_context.web; }
     TBusyIndicator &busy() const { return m_context.busy; }

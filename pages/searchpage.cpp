@@ -7,7 +7,7 @@
 #include "cardrules.h"
 #include "clickable.h"
 #include "fonts.h"
-#include "tmainstate.h"
+#include "session.h"
 #include "webshell.h"
 
 #include <QEvent>
@@ -167,16 +167,16 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
     addRequest<Found>(
         QStringLiteral("stcz"),
         [this] {
-            return [findKey = Edit1->text(), appId = state().TestAppId](TClientModule1 &module, Found &found) {
+            return [findKey = Edit1->text(), appId = session().TestAppId()](TClientModule1 &module, Found &found) {
                 found = FetchFoundTests(module, findKey, appId);
             };
         },
         [this](Found &found) {
             if (found)
-                state().FindTestArr = std::move(*found);
+                FindTestArr = std::move(*found);
         },
         [this](bool completed) {
-            if (!completed || state().FindTestArr.msg == NoDataMsg())
+            if (!completed || FindTestArr.msg == NoDataMsg())
                 m_emptyLabel->show();
         });
 }
@@ -186,7 +186,7 @@ void TSearchPage::enter()
     makeCurrent();
     // The results stay in the state while the page is away, their cards
     // do not: they are made again, at the place the list stood.
-    const qsizetype found = state().FindTestArr.testsid.size();
+    const qsizetype found = FindTestArr.testsid.size();
     if (!m_resultsShown || found == 0 || m_cards->slotCount() >= found)
         return;
     ShowFindTestList();
@@ -211,7 +211,7 @@ QWidget *TSearchPage::firstControl() const
 // practising them under another subject would send ids it does not have.
 void TSearchPage::forgetSubject()
 {
-    state().FindTestArr = TUserInfoArr();
+    FindTestArr = TUserInfoArr();
     m_resultsShown = false;
     m_cards->hideArea();
     m_cards->hideCards();
@@ -220,7 +220,7 @@ void TSearchPage::forgetSubject()
 
 void TSearchPage::ShowFindTestList()
 {
-    m_cards->rebuild(state().FindTestArr, state().FindTestArr.testsid);
+    m_cards->rebuild(FindTestArr, FindTestArr.testsid);
 }
 
 void TSearchPage::layoutPage(int w, int h)
@@ -275,9 +275,9 @@ void TSearchPage::Button10Click()
 
 void TSearchPage::Button8Click()
 {
-    if (state().FindTestArr.testsid.isEmpty() || busy().isShown())
+    if (FindTestArr.testsid.isEmpty() || busy().isShown())
         return; // nothing found, or the results are still being shown
-    const QString ids = IdListText(m_cards->visibleQuestionIds(state().FindTestArr));
+    const QString ids = IdListText(m_cards->visibleQuestionIds(FindTestArr));
     if (ids.isEmpty())
         return;
     web().LaunchPracticeByAddress(QStringLiteral("-1"), QStringLiteral("search"), ids);

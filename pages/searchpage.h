@@ -28,6 +28,9 @@ public:
     void Button10Click();
     void Button8Click();
 
+    // The questions the last search found.
+    TUserInfoArr FindTestArr;
+
 protected:
     void retryAfterUnreachable() override { Button10Click(); }
 

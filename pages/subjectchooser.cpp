@@ -9,7 +9,7 @@
 #include "popup.h"
 #include "catalogue.h"
 #include "requests.h"
-#include "tmainstate.h"
+#include "session.h"
 #include "webshell.h"
 
 #include <QTreeWidget>
@@ -22,9 +22,9 @@ enum ItemRole { IsAppRole = Qt::UserRole + 1 };
 
 } // namespace
 
-TSubjectChooser::TSubjectChooser(TMainState &state, TRequests &requests, TWebShell &web, TPopup &popup,
+TSubjectChooser::TSubjectChooser(TSession &session, TRequests &requests, TWebShell &web, TPopup &popup,
                                  QObject *parent)
-    : QObject(parent), m_state(state), m_requests(requests), m_web(web), m_popup(popup)
+    : QObject(parent), m_session(session), m_requests(requests), m_web(web), m_popup(popup)
 {
     QWidget *page = popup.page("tbtm_appList");
     TreeView_app = new QTreeWidget(page);
@@ -46,22 +46,22 @@ TSubjectChooser::TSubjectChooser(TMainState &state, TRequests &requests, TWebShe
     requests.registerRequest(QStringLiteral("AppList"),
                              MakeRequestHandler<Apps>(
                                  [this](const QString &) {
-                                     if (m_state.Memo_AppList.isEmpty())
-                                         m_state.Memo_AppList = EmbeddedAppListText();
-                                     return [text = m_state.Memo_AppList](TClientModule1 &, Apps &apps) {
+                                     if (Memo_AppList.isEmpty())
+                                         Memo_AppList = EmbeddedAppListText();
+                                     return [text = Memo_AppList](TClientModule1 &, Apps &apps) {
                                          apps = AppListFromText(text);
                                      };
                                  },
                                  [this](bool, Apps &apps) {
                                      if (apps)
-                                         m_state.AppListArr = std::move(*apps);
+                                         m_session.setAppListArr(std::move(*apps));
                                      return false;
                                  }));
 }
 
 void TSubjectChooser::MenuItem3Click()
 {
-    if (m_state.UserId == -1) {
+    if (m_session.UserId() == -1) {
         m_web.ShowSignInTip();
         return;
     }
@@ -78,7 +78,7 @@ void TSubjectChooser::MenuItem3Click()
 
 void TSubjectChooser::BuildAppTree()
 {
-    const TAppListArr &apps = m_state.AppListArr;
+    const TAppListArr &apps = m_session.AppListArr();
     TreeView_app->clear();
     const QList<AppTreeNode> plan = PlanAppTree(apps);
     QList<QTreeWidgetItem *> items;
@@ -107,23 +107,24 @@ void TSubjectChooser::ToggleTreeItem(QTreeWidgetItem *item)
 
 void TSubjectChooser::SelectApp(QTreeWidgetItem *item)
 {
-    TMainState &s = m_state;
-    s.TestAppId = item->data(0, Qt::UserRole).toInt();
-    const qsizetype row = s.AppListArr.appid.indexOf(QString::number(s.TestAppId));
+    TSession &s = m_session;
+    s.setTestAppId(item->data(0, Qt::UserRole).toInt());
+    const TAppListArr &apps = s.AppListArr();
+    const qsizetype row = apps.appid.indexOf(QString::number(s.TestAppId()));
     if (row >= 0) {
-        s.TestAppName = s.AppListArr.caption.value(row);
-        s.TestAppEName = s.AppListArr.appname.value(row);
-        s.TestNum = s.AppListArr.testnum.value(row);
+        s.setTestAppName(apps.caption.value(row));
+        s.setTestAppEName(apps.appname.value(row));
+        s.setTestNum(apps.testnum.value(row));
     }
     Q_EMIT navigate(QStringLiteral("home"));
     try {
-        SaveUserApp(s.appInfoFile(), QString::number(s.UserId), QString::number(s.TestAppId), s.TestNum,
-                    s.TestAppEName, s.TestAppName);
+        SaveUserApp(s.appInfoFile(), QString::number(s.UserId()), QString::number(s.TestAppId()), s.TestNum(),
+                    s.TestAppEName(), s.TestAppName());
     } catch (const IniWriteError &) {
         // Not remembered for the next sign-in; the subject is chosen all the same.
         Q_EMIT settingsNotSaved();
     }
     m_popup.hide();
-    s.isNowUser = false;
+    s.setNowUser(false);
     Q_EMIT subjectChosen();
 }

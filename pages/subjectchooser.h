@@ -7,10 +7,11 @@
 // reads the subject list.
 
 #include <QObject>
+#include <QString>
 
 class QTreeWidget;
 class QTreeWidgetItem;
-class TMainState;
+class TSession;
 class TPopup;
 class TRequests;
 class TWebShell;
@@ -19,7 +20,7 @@ class TSubjectChooser : public QObject
 {
     Q_OBJECT
 public:
-    TSubjectChooser(TMainState &state, TRequests &requests, TWebShell &web, TPopup &popup, QObject *parent);
+    TSubjectChooser(TSession &session, TRequests &requests, TWebShell &web, TPopup &popup, QObject *parent);
 
     // "切换科目": the chooser in the popup (a reminder to sign in first).
     void MenuItem3Click();
@@ -34,9 +35,10 @@ Q_SIGNALS:
     void settingsNotSaved();
 
 private:
-    TMainState &m_state;
+    TSession &m_session;
     TRequests &m_requests;
     TWebShell &m_web;
     TPopup &m_popup;
     QTreeWidget *TreeView_app;
+    QString Memo_AppList; // the catalogue's text, read once
 };

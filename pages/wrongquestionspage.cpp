@@ -1,6 +1,5 @@
 #include "wrongquestionspage.h"
 
-#include "tmainstate.h"
 #include "tservermethods1client.h"
 
 #include <QPushButton>
@@ -11,7 +10,7 @@ const TCollectionTraits kWrongQuestionsPage = {
     TCardList::Kind::Errors, "tbtm_ctcz", "vrtscrlbx_UserError", "tv_ctcz_Bottom",
     "Button7", "移除全部错题", "Button6", "暂无错题重做",
     "Button_UserError", "DeleteError", "errtest",
-    &TMainState::UserErrorArr, &TUserInfoArr::UserTestLogid,
+    &TUserInfoArr::UserTestLogid,
     &TServerMethods1Client::GetUserErrorTest, &TServerMethods1Client::DeleteUserError,
 };
 

@@ -5,7 +5,7 @@
 #include "inifile.h"
 #include "page.h"
 #include "tchromium.h"
-#include "tmainstate.h"
+#include "session.h"
 #include "weburls.h"
 
 #include <QStackedWidget>
@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
-TWebShell::TWebShell(TMainState &state, TBusyIndicator &busy, QWidget *practicePage, QObject *parent)
-    : QObject(parent), m_state(state), m_busy(busy), m_practicePage(practicePage),
+TWebShell::TWebShell(TSession &session, TBusyIndicator &busy, QWidget *practicePage, QObject *parent)
+    : QObject(parent), m_session(session), m_busy(busy), m_practicePage(practicePage),
       m_profile(CreateSharedProfile(nullptr))
 {
     chrmfmx_grzx = new TChromium(m_profile, QStringLiteral("chrmfmx_grzx"), nullptr);
@@ -65,12 +65,12 @@ void TWebShell::ShowLoadingPage(TChromium *browser)
         browser->loadAddress(QStringLiteral("about:blank"));
     // The page loaded next counts as new, as after any change of page, even
     // when its address is the last one seen.
-    if (!m_state.isNowUser)
-        m_state.OldURL = QStringLiteral("about:blank");
-    if (m_state.Memo_loading_html.isEmpty())
-        m_state.Memo_loading_html = LoadingPageHtml();
+    if (!m_session.isNowUser())
+        OldURL = QStringLiteral("about:blank");
+    if (Memo_loading_html.isEmpty())
+        Memo_loading_html = LoadingPageHtml();
     if (m_showLoadingPage)
-        browser->coverWithLoadingPage(m_state.Memo_loading_html);
+        browser->coverWithLoadingPage(Memo_loading_html);
 }
 
 void TWebShell::restBrowsersOutside(const QWidget *shownPage)
@@ -100,11 +100,11 @@ void TWebShell::LaunchPracticeByAddress(const QString &testclassid, const QStrin
 {
     m_lastLaunch = [=, this] { LaunchPracticeByAddress(testclassid, action, testids); };
     SelectStackPage(m_practicePage);
-    m_state.practiceLaunched(action);
+    m_session.chapterRefresh().practiceLaunched(action);
     m_busy.show();
     chrmfmx_Test->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the practice
     ShowLoadingPage(chrmfmx_Test);
-    chrmfmx_Test->loadAddress(MakePracticeUrl(QString::number(m_state.TestAppId), testclassid, action, testids,
+    chrmfmx_Test->loadAddress(MakePracticeUrl(QString::number(m_session.TestAppId()), testclassid, action, testids,
                                               QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("all")));
     m_busy.startPageLoadLimit();
 }
@@ -116,7 +116,7 @@ void TWebShell::LaunchPracticeByTransferPage(const QString &testclassid, const Q
     SelectStackPage(m_practicePage);
     chrmfmx_Test->setFocus(Qt::OtherFocusReason);
     chrmfmx_Test->loadAddress(QStringLiteral("about:blank"));
-    chrmfmx_Test->loadDocument(MakeTransferPage(QString::number(m_state.TestAppId), testclassid,
+    chrmfmx_Test->loadDocument(MakeTransferPage(QString::number(m_session.TestAppId()), testclassid,
                                                 QStringLiteral("practice"), QStringLiteral("-1"), scores,
                                                 testtypeids, testnums));
 }
@@ -130,18 +130,18 @@ void TWebShell::RelaunchPractice()
 
 void TWebShell::chrmfmx_grzxLoadStart(TChromium *sender, const QUrl &url)
 {
-    if (m_state.isNowUser)
+    if (m_session.isNowUser())
         return;
     const QString address = MarkerAddress(url.isValid() ? url : sender->mainFrameUrl());
-    if (address == m_state.OldURL)
+    if (address == OldURL)
         return;
-    m_state.OldURL = address;
+    OldURL = address;
     switch (FindMarker(address)) {
     case PageMarker::Home:
         Q_EMIT homeRequested();
         break;
     case PageMarker::LoginOut:
-        m_state.UserId = -1;
+        m_session.setUserId(-1);
         break;
     case PageMarker::LoginOk:
         if (const auto marker = ParseSignInMarker(address))
@@ -167,7 +167,7 @@ void TWebShell::chrmfmx_grzxLoadEnd(TChromium *sender)
     }
     if (!IsSignInPage(address))
         return;
-    const LoginInfo info = LoadLoginInfo(m_state.appInfoFile());
+    const LoginInfo info = LoadLoginInfo(m_session.appInfoFile());
     sender->runScript(FillUserNameScript(info.userName));
     sender->runScript(FillPassWordScript(info.passWord));
     sender->runScript(FillRememberScript(info.isRemembe));
@@ -184,7 +184,7 @@ void TWebShell::chrmfmx_grzxJsdialog(TChromium *, const QString &message)
     if (!credentials)
         return; // not a credential message: nothing is stored
     try {
-        SaveLoginInfo(m_state.appInfoFile(), credentials->userName, credentials->passWord, credentials->remember);
+        SaveLoginInfo(m_session.appInfoFile(), credentials->userName, credentials->passWord, credentials->remember);
     } catch (const IniWriteError &) {
         Q_EMIT settingsNotSaved(); // the stored credentials stay as they were
     } catch (const std::exception &) {

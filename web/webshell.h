@@ -9,6 +9,7 @@
 #include "pageevents.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -17,14 +18,14 @@ class QWebEngineProfile;
 class QWidget;
 class TBusyIndicator;
 class TChromium;
-class TMainState;
+class TSession;
 
 class TWebShell : public QObject
 {
     Q_OBJECT
 public:
     // `practicePage` is the page `tbtm_web` where practice pages show.
-    TWebShell(TMainState &state, TBusyIndicator &busy, QWidget *practicePage, QObject *parent);
+    TWebShell(TSession &session, TBusyIndicator &busy, QWidget *practicePage, QObject *parent);
     ~TWebShell() override;
 
     // The personal centre, practice, statistics and guide browsers; the
@@ -69,7 +70,11 @@ Q_SIGNALS:
     void settingsNotSaved();
 
 private:
-    TMainState &m_state;
+    TSession &m_session;
+    // The last address whose load start was handled.
+    QString OldURL;
+    // The loading page's text, read once.
+    QString Memo_loading_html;
     bool m_restBrowsers = true;
     bool m_signInTipPending = false; // asked for before a page of the site had loaded
     TBusyIndicator &m_busy;
