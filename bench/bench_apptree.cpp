@@ -6,9 +6,9 @@
 //
 //   build/release/bench/bench_apptree [rounds]
 
-#include "session.h"
 #include "benchsupport.h"
 #include "catalogue.h"
+#include "session.h"
 #include "subjectchooser.h"
 #include "data_structure.h"
 #include "stallmeter.h"

@@ -25,13 +25,13 @@
 //
 //   build/release/bench/bench_cards [rounds]      (default 5; 3 at 10,000)
 
-#include "session.h"
 #include "benchsupport.h"
 #include "favouritespage.h"
 #include "memoryfigures.h"
 #include "notespage.h"
 #include "searchpage.h"
 #include "serviceprocess.h"
+#include "session.h"
 #include "stallmeter.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"

@@ -8,7 +8,6 @@
 //
 //   build/dev/bench/bench_chapters [repetitions]
 
-#include "session.h"
 #include "benchsupport.h"
 #include "benchdata.h"
 #include "chapterpage.h"
@@ -16,6 +15,7 @@
 #include "fonts.h"
 #include "mockexampage.h"
 #include "serviceprocess.h"
+#include "session.h"
 #include "stallmeter.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"

@@ -4,11 +4,11 @@
 // personal centre ("grzx ...").  With --keep every browser keeps its last
 // page (the reference).  Run by bench_memory, not by hand.
 
-#include "session.h"
 #include "benchsupport.h"
 #include "busyindicator.h"
 #include "clientsession.h"
 #include "serviceprocess.h"
+#include "session.h"
 #include "tchromium.h"
 #include "tclientmodule1.h"
 #include "tform_pc_start.h"

@@ -4,12 +4,12 @@
 //
 //   build/release/bench/bench_requests [rounds]
 
-#include "session.h"
 #include "benchsupport.h"
 #include "benchdata.h"
 #include "cardrules.h"
 #include "data_structure.h"
 #include "serviceprocess.h"
+#include "session.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"
 

@@ -7,11 +7,11 @@
 //
 //   build/release/bench/bench_visits [rounds]
 
-#include "session.h"
 #include "benchsupport.h"
 #include "busyindicator.h"
 #include "clientsession.h"
 #include "serviceprocess.h"
+#include "session.h"
 #include "tchromium.h"
 #include "tclientmodule1.h"
 #include "tform_pc_start.h"

@@ -8,7 +8,7 @@
 #include "fonts.h"
 #include "timage.h"
 #include "session.h"
-#include "webshell.h"
+#include "practicelauncher.h"
 
 #include <QFrame>
 #include <QLabel>

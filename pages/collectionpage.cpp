@@ -5,7 +5,7 @@
 #include "clickable.h"
 #include "fonts.h"
 #include "session.h"
-#include "webshell.h"
+#include "practicelauncher.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "fonts.h"
 #include "mockexamrules.h"
 #include "session.h"
-#include "webshell.h"
+#include "practicelauncher.h"
 
 #include <QCheckBox>
 #include <QFrame>

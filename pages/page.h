@@ -13,9 +13,9 @@
 
 class QLabel;
 class TBusyIndicator;
+class TPracticeLauncher;
 class TSession;
 class TUnreachableNotice;
-class TWebShell;
 
 // Makes `page` the current page of the page control it is in, in a time
 // that does not grow with what the pages hold.  A focus inside the page
@@ -24,11 +24,13 @@ class TWebShell;
 // and card the pages hold.
 void SelectStackPage(QWidget *page);
 
+// What a page reaches the rest of the client through: narrow enough for a
+// test to build a page with stand-ins and no web engine.
 struct TPageContext
 {
     TSession &session;
     TRequests &requests;
-    TWebShell &web;
+    TPracticeLauncher &web;
     TBusyIndicator &busy;
     // An information box; tests take the text instead.
     std::function<void(const QString &)> showMessage;
@@ -104,7 +106,7 @@ protected:
 
     TSession &session() const { return m_context.session; }
     TRequests &requests() const { return m_context.requests; }
-    TWebShell &web() const { return m_context.web; }
+    TPracticeLauncher &web() const { return m_context.web; }
     TBusyIndicator &busy() const { return m_context.busy; }
     void ShowMessage(const QString &text) const { m_context.showMessage(text); }
 

@@ -8,7 +8,7 @@
 #include "clickable.h"
 #include "fonts.h"
 #include "session.h"
-#include "webshell.h"
+#include "practicelauncher.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -7,6 +7,7 @@
 // signals: a user signed in, go to the home page, go to the chapters.
 
 #include "pageevents.h"
+#include "practicelauncher.h"
 
 #include <QObject>
 #include <QString>
@@ -20,7 +21,7 @@ class TBusyIndicator;
 class TChromium;
 class TSession;
 
-class TWebShell : public QObject
+class TWebShell : public QObject, public TPracticeLauncher
 {
     Q_OBJECT
 public:
@@ -35,15 +36,13 @@ public:
     TChromium *chrmfmx_tjfx = nullptr;
     TChromium *chrmfmx_Help = nullptr;
 
-    // The loading page over a browser while the caller loads its next page.
-    void ShowLoadingPage(TChromium *browser);
+    void ShowLoadingPage(TChromium *browser) override;
     // Asks the sign-in page to remind the user to sign in.
     void ShowSignInTip();
     // The practice page at its address, in `chrmfmx_Test`.
-    void LaunchPracticeByAddress(const QString &testclassid, const QString &action, const QString &testids);
-    // The practice page through the transfer page (the mock exam).
+    void LaunchPracticeByAddress(const QString &testclassid, const QString &action, const QString &testids) override;
     void LaunchPracticeByTransferPage(const QString &testclassid, const QString &scores,
-                                      const QString &testtypeids, const QString &testnums);
+                                      const QString &testtypeids, const QString &testnums) override;
     // The last practice launch once more (its page stopped: 重新开始练习).
     void RelaunchPractice();
 

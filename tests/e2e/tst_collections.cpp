@@ -2,11 +2,11 @@
 // signed in on the service's web page inside the client, clicking the real
 // buttons, with the service's call log checked after every step.
 
-#include "session.h"
-#include "searchpage.h"
+#include "clientsession.h"
 #include "favouritespage.h"
 #include "notespage.h"
-#include "clientsession.h"
+#include "searchpage.h"
+#include "session.h"
 #include "webshell.h"
 #include "serviceprocess.h"
 #include "tchromium.h"

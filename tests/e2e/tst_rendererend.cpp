@@ -3,9 +3,9 @@
 // that covers the blank page, the page loaded again by itself, the crash
 // loop that stops that, and what brings the page back.
 
-#include "session.h"
 #include "clientsession.h"
 #include "serviceprocess.h"
+#include "session.h"
 #include "tchromium.h"
 #include "tclientmodule1.h"
 #include "tform_pc_start.h"

@@ -1,12 +1,12 @@
 // The client's real window against the stand-in service: start, sign-in in
 // the embedded browser, markers, subject choice, navigation gates, launches.
 
-#include "session.h"
-#include "guidepage.h"
 #include "appinfo.h"
 #include "chapterpage.h"
+#include "guidepage.h"
 #include "homepage.h"
 #include "moremenu.h"
+#include "session.h"
 #include "webshell.h"
 #include "clientsession.h"
 #include "inifile.h"

@@ -6,9 +6,9 @@
 // (tests/screens, QT_SCALE_FACTOR), normal and maximised.
 // QUILLMOOR_GRAB_DIR=DIR keeps a picture of every page for a look.
 
-#include "session.h"
 #include "clientsession.h"
 #include "serviceprocess.h"
+#include "session.h"
 #include "tclientmodule1.h"
 #include "tform_pc_start.h"
 #include "tform_windows_main.h"

@@ -2,13 +2,13 @@
 // the real window against the stand-in service (demo user 1234, subject
 // 10218: five notes, eight favourites, six wrong questions).
 
-#include "session.h"
 #include "searchpage.h"
 #include "serviceprocess.h"
 #include "elidedtext.h"
 #include "favouritespage.h"
 #include "memoryfigures.h"
 #include "notespage.h"
+#include "session.h"
 #include "webshell.h"
 #include "wrongquestionspage.h"
 #include "tchromium.h"
@@ -179,8 +179,11 @@ void TestCollectionsGui::cleanup()
 
 TUserInfoArr &TestCollectionsGui::listOf(Page page)
 {
-    return page == Page::Notes ? m_window->findChild<TNotesPage *>()->UserNoteArr : page == Page::Favourites ? m_window->findChild<TFavouritesPage *>()->UserFavArr
-                                                                                   : m_window->findChild<TWrongQuestionsPage *>()->UserErrorArr;
+    if (page == Page::Notes)
+        return m_window->findChild<TNotesPage *>()->UserNoteArr;
+    if (page == Page::Favourites)
+        return m_window->findChild<TFavouritesPage *>()->UserFavArr;
+    return m_window->findChild<TWrongQuestionsPage *>()->UserErrorArr;
 }
 
 void TestCollectionsGui::showList(Page page)

@@ -3,9 +3,9 @@
 // real key events walk the study flows, and every page's controls are
 // checked through QAccessible.
 
-#include "session.h"
 #include "notespage.h"
 #include "serviceprocess.h"
+#include "session.h"
 #include "tchromium.h"
 #include "tclientmodule1.h"
 #include "tform_windows_main.h"

@@ -1,13 +1,13 @@
 // GetInterfaceData on the user-interface thread: the wait, the records it
 // installs and the display steps, against the real stand-in service.
 
-#include "session.h"
-#include "mockexampage.h"
 #include "chapterpage.h"
-#include "favouritespage.h"
 #include "elidedtext.h"
+#include "favouritespage.h"
+#include "mockexampage.h"
 #include "onlinecount.h"
 #include "notespage.h"
+#include "session.h"
 #include "webshell.h"
 #include "serviceprocess.h"
 #include "tclientmodule1.h"
