@@ -222,7 +222,8 @@ void TForm_windows_main::buildPages()
     QWidget *practicePage = new QWidget;
     practicePage->setObjectName(QStringLiteral("tbtm_web"));
     m_web = new TWebShell(*m_session, *m_busy, practicePage, this);
-    const TPageContext context{*m_session, *m_requests, *m_web, *m_busy, [this](const QString &text) { ShowMessage(text); }};
+    const TPageContext context{*m_session, *m_requests, *m_web, *m_busy,
+                               [this](const QString &text) { ShowMessage(text); }};
     auto *notes = new TNotesPage(context, tbc_Client);
     addPage(new THomePage(context, tbc_Client));
     addPage(new TGuidePage(context, m_web->chrmfmx_Help, tbc_Client));

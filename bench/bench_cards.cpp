@@ -218,13 +218,17 @@ struct CardPage
 };
 
 const CardPage kPages[] = {
-    {"notes", "tbtm_wdbj", "UserNote", [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TNotesPage *>()->UserNoteArr; },
+    {"notes", "tbtm_wdbj", "UserNote",
+     [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TNotesPage *>()->UserNoteArr; },
      [](TForm_windows_main &w) { w.findChild<TNotesPage *>()->ShowUserNoteList(); }, true},
-    {"favourites", "tbtm_wdsc", "UserFav", [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TFavouritesPage *>()->UserFavArr; },
+    {"favourites", "tbtm_wdsc", "UserFav",
+     [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TFavouritesPage *>()->UserFavArr; },
      [](TForm_windows_main &w) { w.findChild<TFavouritesPage *>()->ShowUserFavList(); }, false},
-    {"wrong questions", "tbtm_ctcz", "UserError", [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TWrongQuestionsPage *>()->UserErrorArr; },
+    {"wrong questions", "tbtm_ctcz", "UserError",
+     [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TWrongQuestionsPage *>()->UserErrorArr; },
      [](TForm_windows_main &w) { w.findChild<TWrongQuestionsPage *>()->ShowUserErrorList(); }, false},
-    {"search results", "tbtm_stcz", "FindTest", [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TSearchPage *>()->FindTestArr; },
+    {"search results", "tbtm_stcz", "FindTest",
+     [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TSearchPage *>()->FindTestArr; },
      [](TForm_windows_main &w) { w.findChild<TSearchPage *>()->ShowFindTestList(); }, false},
 };
 

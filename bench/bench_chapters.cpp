@@ -175,8 +175,8 @@ int main(int argc, char *argv[])
         for (int r = 0; r < repetitions; ++r) {
             const TUserTestsClassCountArr rows = chapterOf(n, nextId);
             nextId += n + 10;
-            window.findChild<TChapterPage *>()->UserTestsClassCountArr = rows;
-            ours.push_back(shownAndPainted(window, [&] { chapterPage->BuildChapterTree(window.findChild<TChapterPage *>()->UserTestsClassCountArr); }));
+            chapterPage->UserTestsClassCountArr = rows;
+            ours.push_back(shownAndPainted(window, [&] { chapterPage->BuildChapterTree(chapterPage->UserTestsClassCountArr); }));
             auto *plainPage = new QWidget(pages);
             pages->addWidget(plainPage);
             pages->setCurrentWidget(plainPage);
@@ -204,7 +204,7 @@ int main(int argc, char *argv[])
     window.session().setUserId(1236); // the start sequence, run when the window showed, signed nobody in
     window.session().setTestAppId(19851);
     window.GetInterfaceData(flag, QStringLiteral("zjlx"));
-    chapterPage->BuildChapterTree(window.findChild<TChapterPage *>()->UserTestsClassCountArr);
+    chapterPage->BuildChapterTree(chapterPage->UserTestsClassCountArr);
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));
     QTreeWidgetItem *exercise = nullptr;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -228,20 +228,20 @@ int main(int argc, char *argv[])
 
     // The mock exam setup for 40 chapters and 8 question types, built the
     // first time and again with its controls reused.
-    window.findChild<TMockExamPage *>()->TestClassArr = TTestClassArr();
-    window.findChild<TMockExamPage *>()->TestTypeArr = TTestTypeArr();
+    auto *mock = window.findChild<TMockExamPage *>();
+    mock->TestClassArr = TTestClassArr();
+    mock->TestTypeArr = TTestTypeArr();
     for (int c = 0; c < 40; ++c) {
-        window.findChild<TMockExamPage *>()->TestClassArr.testclassid << QString::number(5000 + c);
-        window.findChild<TMockExamPage *>()->TestClassArr.pid << QStringLiteral("4999");
-        window.findChild<TMockExamPage *>()->TestClassArr.tree << QStringLiteral("2");
-        window.findChild<TMockExamPage *>()->TestClassArr.caption << QStringLiteral("第%1章 模拟考试章节").arg(c + 1);
+        mock->TestClassArr.testclassid << QString::number(5000 + c);
+        mock->TestClassArr.pid << QStringLiteral("4999");
+        mock->TestClassArr.tree << QStringLiteral("2");
+        mock->TestClassArr.caption << QStringLiteral("第%1章 模拟考试章节").arg(c + 1);
     }
     for (int t = 0; t < 8; ++t) {
-        window.findChild<TMockExamPage *>()->TestTypeArr.testtypeid << QString::number(11 + t);
-        window.findChild<TMockExamPage *>()->TestTypeArr.caption << QStringLiteral("题型%1").arg(t + 1);
-        window.findChild<TMockExamPage *>()->TestTypeArr.score << QStringLiteral("1");
+        mock->TestTypeArr.testtypeid << QString::number(11 + t);
+        mock->TestTypeArr.caption << QStringLiteral("题型%1").arg(t + 1);
+        mock->TestTypeArr.score << QStringLiteral("1");
     }
-    auto *mock = window.findChild<TMockExamPage *>();
     const std::vector<double> mockTimes = measure(2, [&] { mock->BuildMockExamSetup(); });
     std::printf("mock exam setup, 40 chapters and 8 types: first build %.1f ms, rebuild with reused controls %.1f ms\n",
                 mockTimes[0], mockTimes[1]);

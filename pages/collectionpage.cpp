@@ -52,8 +52,8 @@ void TCollectionPage::addRequests()
     addRequest<List>(
         navName(),
         [this] {
-            return [call = m_traits.fetch, appId = session().TestAppId(), userId = session().UserId()](TClientModule1 &module,
-                                                                                              List &entries) {
+            return [call = m_traits.fetch, appId = session().TestAppId(),
+                    userId = session().UserId()](TClientModule1 &module, List &entries) {
                 entries = FetchUserList(module, call, appId, userId);
             };
         },

@@ -33,7 +33,11 @@ TGuidePage::TGuidePage(const TPageContext &context, TChromium *browser, QWidget 
     using Help = std::optional<TTestHelpArr>;
     addRequest<Help>(
         QStringLiteral("kszn"),
-        [this] { return [appId = session().TestAppId()](TClientModule1 &module, Help &help) { help = FetchGuide(module, appId); }; },
+        [this] {
+            return [appId = session().TestAppId()](TClientModule1 &module, Help &help) {
+                help = FetchGuide(module, appId);
+            };
+        },
         [this](Help &help) {
             if (help)
                 TestHelpArr = std::move(*help);

@@ -42,7 +42,8 @@ THomePage::THomePage(const TPageContext &context, QWidget *parent)
     connect(Image_kscy, &TImage::clicked, this, &THomePage::Image_kscyClick);
     MakeClickable(Image_kscy, QAccessible::PushButton, [this] { Image_kscyClick(); }, QStringLiteral("开始练习"));
     addRequest<QString>(
-        QStringLiteral("home"), [] { return [](TClientModule1 &module, QString &count) { count = FetchOnlineCount(module); }; },
+        QStringLiteral("home"),
+        [] { return [](TClientModule1 &module, QString &count) { count = FetchOnlineCount(module); }; },
         [this](QString &count) { OnlineCount = count; },
         [this](bool) { lbl_OnlineCount->setText(FormatOnlineCount(OnlineCount)); });
 }

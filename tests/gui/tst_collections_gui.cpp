@@ -406,7 +406,8 @@ void TestCollectionsGui::noteEditorSavesAndReopensWithNewText()
     // And the service keeps it.
     bool flag = false;
     m_window->GetInterfaceData(flag, "wdbj");
-    QCOMPARE(m_window->findChild<TNotesPage *>()->UserNoteArr.note.value(m_window->findChild<TNotesPage *>()->UserNoteArr.usernoteid.indexOf(notes.usernoteid[3])), typed);
+    const TUserInfoArr &after = m_window->findChild<TNotesPage *>()->UserNoteArr;
+    QCOMPARE(after.note.value(after.usernoteid.indexOf(notes.usernoteid[3])), typed);
 }
 
 void TestCollectionsGui::noteCheck_data()
