@@ -1,14 +1,14 @@
-#include "widgets/accessibility.h"
+#include "app/tform_pc_start.h"
+#include "app/tform_windows_main.h"
+#include "core/server/tclientmodule1.h"
 #include "core/settings/appconfig.h"
 #include "core/settings/appinfo.h"
 #include "core/settings/commandline.h"
-#include "widgets/fonts.h"
 #include "core/settings/quitsignals.h"
-#include "core/server/tclientmodule1.h"
-#include "app/tform_pc_start.h"
-#include "app/tform_windows_main.h"
 #include "core/settings/translations.h"
 #include "core/web/weburls.h"
+#include "widgets/accessibility.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QDir>

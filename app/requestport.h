@@ -1,53 +1,34 @@
 #pragma once
 
-// The user-interface side of the request runner: starts a named request,
-// handles events until it has completed, the worker has given up or the
-// window is closing, installs the records it produced into the state and
-// lets the page that shows the request run its display step.
+// The user-interface side of the request runner: runs a registered request
+// by name, handles events until it has completed, the worker has given up
+// or the window is closing, and hands its records to the end step of whoever
+// registered it.
 
-#include "core/server/requestrunner.h"
+#include "core/server/requests.h"
 
+#include <QHash>
 #include <QObject>
 
-#include <functional>
-#include <memory>
-
 class TBusyIndicator;
-class TClientModule1;
-class TMainState;
-class TPage;
+class TSession;
 
-class TRequestPort : public QObject
+class TRequestPort : public QObject, public TRequests
 {
     Q_OBJECT
 public:
-    TRequestPort(TMainState &state, TBusyIndicator &busy, QObject *parent);
+    // Requests go through the session's module; closing the session's
+    // window ends every wait.
+    TRequestPort(TSession &session, TBusyIndicator &busy, QObject *parent);
 
-    void setClientModule(std::shared_ptr<TClientModule1> module) { m_module = std::move(module); }
-    std::shared_ptr<TClientModule1> clientModule() const { return m_module; }
-    // The module, created on first use when none was given.
-    std::shared_ptr<TClientModule1> ensureModule();
     void setRequestTiming(const RequestTiming &timing) { m_timing = timing; }
-    // The page that shows a request's outcome, or none.
-    void setPageFinder(std::function<TPage *(const QString &request)> finder) { m_pageOf = std::move(finder); }
 
-    // Returns whether the request completed (false: given up or closing).
-    // On return `flag` holds the answer of a delete request, false for
-    // every other request.
-    bool GetInterfaceData(bool &flag, const QString &FunctionName, const QString &DeleteId = {});
-
-    // The window closes: every wait ends at once.
-    void closeRequested() { Q_EMIT closing(); }
-
-Q_SIGNALS:
-    void closing();
+    void registerRequest(const QString &name, TRequestHandler handler) override;
+    bool GetInterfaceData(bool &flag, const QString &FunctionName, const QString &DeleteId = {}) override;
 
 private:
-    void installRecords(RequestOutput &output);
-
-    TMainState &m_state;
+    TSession &m_session;
     TBusyIndicator &m_busy;
-    std::shared_ptr<TClientModule1> m_module;
     RequestTiming m_timing;
-    std::function<TPage *(const QString &)> m_pageOf;
+    QHash<QString, TRequestHandler> m_handlers;
 };

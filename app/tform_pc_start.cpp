@@ -1,8 +1,8 @@
 #include "app/tform_pc_start.h"
 
-#include "core/settings/appconfig.h"
-#include "core/rules/placement.h"
 #include "app/tform_windows_main.h"
+#include "core/rules/placement.h"
+#include "core/settings/appconfig.h"
 #include "core/update/updateleftovers.h"
 
 #include <QCloseEvent>

@@ -1,25 +1,26 @@
 #include "app/tform_windows_main.h"
 
+#include "app/requestport.h"
+#include "app/updatechecker.h"
+#include "core/server/session.h"
+#include "core/server/tclientmodule1.h"
 #include "core/settings/appconfig.h"
-#include "widgets/elidedtext.h"
-#include "widgets/messagebox.h"
 #include "core/settings/appinfo.h"
-#include "widgets/busyindicator.h"
 #include "core/settings/inifile.h"
-#include "widgets/moremenu.h"
+#include "core/web/pageevents.h"
 #include "pages/aboutpage.h"
 #include "pages/noteeditor.h"
 #include "pages/page.h"
-#include "core/web/pageevents.h"
-#include "widgets/popup.h"
-#include "app/requestport.h"
 #include "pages/subjectchooser.h"
-#include "web/tchromium.h"
-#include "core/server/tclientmodule1.h"
-#include "widgets/timage.h"
-#include "app/updatechecker.h"
 #include "pages/webpage.h"
+#include "web/tchromium.h"
 #include "web/webshell.h"
+#include "widgets/busyindicator.h"
+#include "widgets/elidedtext.h"
+#include "widgets/messagebox.h"
+#include "widgets/moremenu.h"
+#include "widgets/popup.h"
+#include "widgets/timage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -74,12 +75,15 @@ private:
 
 } // namespace
 
-TForm_windows_main::TForm_windows_main(QWidget *parent) : QWidget(parent)
+TForm_windows_main::TForm_windows_main(QWidget *parent) : QWidget(parent), m_session(new TSession(this))
 {
-    SettingsFolder = QCoreApplication::applicationDirPath();
+    m_session->setSettingsFolder(QCoreApplication::applicationDirPath());
     buildFrame();
     ColorBox1->resize(width(), 120);
     FormResize();
+    // The last child, so the last to go: the parts made since refer to it.
+    m_session->setParent(nullptr);
+    m_session->setParent(this);
 }
 
 TForm_windows_main::~TForm_windows_main()
@@ -119,20 +123,20 @@ void TForm_windows_main::FormShow()
     m_busy->hide();
     m_busy->setWaitHint();
     isDown = false;
-    isNowUser = false;
-    isClose = false;
+    m_session->setNowUser(false);
+    m_session->setClose(false);
     isFirst = false;
-    UserId = -1;
-    TestAppId = -1;
-    TestNum.clear();
+    m_session->setUserId(-1);
+    m_session->setTestAppId(-1);
+    m_session->setTestNum(QString());
     setNavBackground(QStringLiteral("home"), true);
     OldNavName = QStringLiteral("home");
-    reset(); // no chapter built yet
+    m_session->chapterRefresh().reset(); // no chapter built yet
     Layout_homeClick(navIcon(QStringLiteral("grzx")));
     // The sign-in page is on its way; nothing needs the server before the
     // user has signed in on it, and a slow server must not hold up the
     // window: it is connected off this thread.
-    m_requests->ensureModule()->ConnectAppServerInBackground();
+    m_session->ensureModule()->ConnectAppServerInBackground();
     Label_title->setText(AppConfig::ProductName);
     ShowStatusLine(QStringLiteral("0"));
     m_about->showVersionInfo();
@@ -148,11 +152,11 @@ void TForm_windows_main::FormShow()
 
 void TForm_windows_main::LoadSubjectList()
 {
-    if (!AppListArr.appid.isEmpty() || isClose)
+    if (!m_session->AppListArr().appid.isEmpty() || m_session->isClose())
         return; // built already (the subject chooser asked for it first)
-    ThreadAppFlg = false;
+    bool ThreadAppFlg = false;
     GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
-    if (!AppListArr.appid.isEmpty())
+    if (!m_session->AppListArr().appid.isEmpty())
         m_chooser->BuildAppTree();
 }
 
@@ -201,9 +205,8 @@ void TForm_windows_main::closeEvent(QCloseEvent *event)
 {
     // FormCloseQuery: every waiting loop stops at its next turn, and a
     // download under way ends now.
-    isClose = true;
+    m_session->setClose(true);
     m_update->cancel();
-    m_requests->closeRequested();
     Q_EMIT closeRequested();
     event->accept();
     // FormClose: the splash window is the application's main form.
@@ -382,70 +385,72 @@ void TForm_windows_main::setMessageHook(std::function<void(const QString &)> hoo
 // is taken, or the chooser opens.
 void TForm_windows_main::handleSignIn(const SignInMarker &marker)
 {
-    const qint32 subjectBefore = TestAppId;
+    TSession &s = *m_session;
+    const qint32 subjectBefore = s.TestAppId();
     const bool otherUser = marker.userId != m_lastSignedInUser;
     m_lastSignedInUser = marker.userId;
     if (otherUser)
-        otherUserSignedIn();
+        s.chapterRefresh().otherUserSignedIn();
     const auto forgetPagesOfOthers = [&] {
-        if (otherUser || TestAppId != subjectBefore)
+        if (otherUser || s.TestAppId() != subjectBefore)
             forgetSubjectPages();
     };
-    UserId = marker.userId;
-    TestAppId = marker.appId;
-    TestAppName = marker.appName;
-    TestAppEName.clear();
+    s.setUserId(marker.userId);
+    s.setTestAppId(marker.appId);
+    s.setTestAppName(marker.appName);
+    s.setTestAppEName(QString());
     const QString file = appInfoFile();
-    const QString section = QString::number(UserId);
-    if (TestAppId == -1) {
+    const QString section = QString::number(s.UserId());
+    if (s.TestAppId() == -1) {
         if (QFileInfo::exists(file)) {
             const UserApp app = LoadUserApp(file, section);
-            TestAppId = app.testAppId;
-            TestAppName = app.testAppName;
-            TestAppEName = app.testAppEName;
-            TestNum = app.testNum;
-            if (TestAppId <= 0) {
-                isNowUser = true;
+            s.setTestAppId(app.testAppId);
+            s.setTestAppName(app.testAppName);
+            s.setTestAppEName(app.testAppEName);
+            s.setTestNum(app.testNum);
+            if (s.TestAppId() <= 0) {
+                s.setNowUser(true);
                 m_chooser->MenuItem3Click();
             } else {
                 forgetPagesOfOthers();
-                Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
+                Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + s.TestAppName());
                 Layout_homeClick(navIcon(QStringLiteral("home")));
             }
         } else {
-            isNowUser = true;
+            s.setNowUser(true);
             m_chooser->MenuItem3Click();
         }
     } else {
-        if (AppListArr.appid.isEmpty() && TestNum.isEmpty()) {
-            TestNum = QStringLiteral("0");
+        if (s.AppListArr().appid.isEmpty() && s.TestNum().isEmpty()) {
+            s.setTestNum(QStringLiteral("0"));
             QEventLoop pause;
             QTimer::singleShot(100, &pause, &QEventLoop::quit);
             pause.exec();
-            ThreadAppFlg = false;
+            bool ThreadAppFlg = false;
             GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
         }
-        const qsizetype row = AppListArr.appid.indexOf(QString::number(TestAppId));
+        const qsizetype row = s.AppListArr().appid.indexOf(QString::number(s.TestAppId()));
         if (row >= 0)
-            TestNum = AppListArr.testnum.value(row);
+            s.setTestNum(s.AppListArr().testnum.value(row));
         try {
-            SaveUserApp(file, section, QString::number(TestAppId), TestNum, TestAppEName, TestAppName);
+            SaveUserApp(file, section, QString::number(s.TestAppId()), s.TestNum(), s.TestAppEName(),
+                        s.TestAppName());
         } catch (const IniWriteError &) {
             // The subject is only not remembered for the next sign-in.
             SettingsNotSaved();
         }
         forgetPagesOfOthers();
-        Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
+        Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + s.TestAppName());
         Layout_homeClick(navIcon(QStringLiteral("home")));
     }
-    ShowStatusLine(TestNum);
+    ShowStatusLine(s.TestNum());
 }
 
 // A subject was chosen in the chooser.
 void TForm_windows_main::showSubject()
 {
-    ShowStatusLine(TestNum);
-    Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + TestAppName);
+    ShowStatusLine(m_session->TestNum());
+    Label_title->setText(AppConfig::ProductName + QLatin1Char('-') + m_session->TestAppName());
     forgetSubjectPages();
 }
 
@@ -464,12 +469,32 @@ bool TForm_windows_main::GetInterfaceData(bool &flag, const QString &FunctionNam
 
 void TForm_windows_main::setClientModule(std::shared_ptr<TClientModule1> module)
 {
-    m_requests->setClientModule(std::move(module));
+    m_session->setClientModule(std::move(module));
 }
 
 std::shared_ptr<TClientModule1> TForm_windows_main::clientModule() const
 {
-    return m_requests->clientModule();
+    return m_session->clientModule();
+}
+
+void TForm_windows_main::setSettingsFolder(const QString &folder)
+{
+    m_session->setSettingsFolder(folder);
+}
+
+QString TForm_windows_main::settingsFolder() const
+{
+    return m_session->SettingsFolder();
+}
+
+QString TForm_windows_main::appInfoFile() const
+{
+    return m_session->appInfoFile();
+}
+
+bool TForm_windows_main::closing() const
+{
+    return m_session->isClose();
 }
 
 void TForm_windows_main::setRequestTiming(const RequestTiming &timing)

@@ -7,11 +7,11 @@
 // navigation handler decides with its three gates (busy, signed in, subject
 // chosen).  Each page lives in its own class in pages/ (web/ for the pages
 // of the service); the web shell, the request port, the busy indicator and
-// the update check are their own classes as well.
+// the update check are their own classes as well.  What the parts share is
+// the session; the window keeps only its own fields.
 
-#include "app/tmainstate.h"
-#include "core/server/requestrunner.h"
 #include "core/server/notesave.h"
+#include "core/server/requestrunner.h"
 
 #include <QHash>
 #include <QWidget>
@@ -33,21 +33,31 @@ class TNoteEditor;
 class TPage;
 class TPopup;
 class TRequestPort;
+class TSession;
 class TSubjectChooser;
 class TUpdateChecker;
 class TWebShell;
 struct SignInMarker;
 
-class TForm_windows_main : public QWidget, public TMainState
+class TForm_windows_main : public QWidget
 {
     Q_OBJECT
 public:
     explicit TForm_windows_main(QWidget *parent = nullptr);
     ~TForm_windows_main() override;
 
+    // The user, the subject and what else the parts share.
+    TSession &session() const { return *m_session; }
     // Where AppInfo.ini lives; the executable's folder unless overridden.
-    void setSettingsFolder(const QString &folder) { SettingsFolder = folder; }
-    QString settingsFolder() const { return SettingsFolder; }
+    void setSettingsFolder(const QString &folder);
+    QString settingsFolder() const;
+    QString appInfoFile() const;
+    // The window is closing: every wait for a request ends.
+    bool closing() const;
+    // The start sequence has finished.
+    bool startFinished() const { return isFirst; }
+    QString oldNavName() const { return OldNavName; }
+    bool pictureDown() const { return isDown; }
 
     // --- the frame ------------------------------------------------------------
     void FormShow();
@@ -148,6 +158,17 @@ private:
     void showSubject();
     void forgetSubjectPages();
 
+    // The pointer position inside the drag area when a window drag began.
+    float yX = 0;
+    float yY = 0;
+    // The navigation entry marked as the current page.
+    QString OldNavName;
+    // A pressable picture is drawn pressed.
+    bool isDown = false;
+    // The start sequence has finished.
+    bool isFirst = false;
+
+    TSession *m_session;
     QWidget *m_splash = nullptr;
     bool m_shown = false;
     bool m_settingsWarned = false;

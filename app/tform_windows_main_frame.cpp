@@ -3,29 +3,30 @@
 
 #include "app/tform_windows_main.h"
 
-#include "pages/aboutpage.h"
-#include "widgets/accessibility.h"
+#include "app/requestport.h"
+#include "app/updatechecker.h"
+#include "core/server/session.h"
 #include "core/settings/appconfig.h"
-#include "widgets/busyindicator.h"
+#include "core/web/weburls.h"
+#include "pages/aboutpage.h"
 #include "pages/chapterpage.h"
 #include "pages/favouritespage.h"
-#include "widgets/fonts.h"
 #include "pages/guidepage.h"
 #include "pages/homepage.h"
 #include "pages/mockexampage.h"
-#include "widgets/moremenu.h"
 #include "pages/noteeditor.h"
 #include "pages/notespage.h"
-#include "widgets/popup.h"
-#include "app/requestport.h"
 #include "pages/searchpage.h"
 #include "pages/subjectchooser.h"
-#include "widgets/timage.h"
-#include "app/updatechecker.h"
 #include "pages/webpage.h"
-#include "web/webshell.h"
-#include "core/web/weburls.h"
 #include "pages/wrongquestionspage.h"
+#include "web/webshell.h"
+#include "widgets/accessibility.h"
+#include "widgets/busyindicator.h"
+#include "widgets/fonts.h"
+#include "widgets/moremenu.h"
+#include "widgets/popup.h"
+#include "widgets/timage.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -124,13 +125,7 @@ void TForm_windows_main::buildFrame()
     TreeView_pop = new TPopup(this);
     m_about = new TAboutPage(TreeView_pop->page("tbtm_gyrj"));
     m_busy = new TBusyIndicator(this);
-    m_requests = new TRequestPort(*this, *m_busy, this);
-    m_requests->setPageFinder([this](const QString &request) -> TPage * {
-        for (TPage *page : std::as_const(m_pages))
-            if (page->displays(request))
-                return page;
-        return nullptr;
-    });
+    m_requests = new TRequestPort(*m_session, *m_busy, this);
     buildPages();
     TreeView_pop->setFocusFallback([this] {
         if (auto *page = qobject_cast<TPage *>(tbc_Client->currentWidget()))
@@ -170,7 +165,7 @@ void TForm_windows_main::buildTimers()
     Timer_Hide_Form_pc_start->setInterval(1);
     connect(Timer_Hide_Form_pc_start, &QTimer::timeout, this,
             &TForm_windows_main::Timer_Hide_Form_pc_startTimer);
-    m_update = new TUpdateChecker(*this, this, [this] { return m_requests->clientModule(); });
+    m_update = new TUpdateChecker(*m_session, this, [this] { return m_session->clientModule(); });
 }
 
 void TForm_windows_main::buildTitleBar()
@@ -226,8 +221,9 @@ void TForm_windows_main::buildPages()
 {
     QWidget *practicePage = new QWidget;
     practicePage->setObjectName(QStringLiteral("tbtm_web"));
-    m_web = new TWebShell(*this, *m_busy, practicePage, this);
-    const TPageContext context{*this, *m_requests, *m_web, *m_busy, [this](const QString &text) { ShowMessage(text); }};
+    m_web = new TWebShell(*m_session, *m_busy, practicePage, this);
+    const TPageContext context{*m_session, *m_requests, *m_web, *m_busy,
+                               [this](const QString &text) { ShowMessage(text); }};
     auto *notes = new TNotesPage(context, tbc_Client);
     addPage(new THomePage(context, tbc_Client));
     addPage(new TGuidePage(context, m_web->chrmfmx_Help, tbc_Client));
@@ -239,7 +235,7 @@ void TForm_windows_main::buildPages()
     addPage(new TWrongQuestionsPage(context, tbc_Client));
     addPage(new TSearchPage(context, tbc_Client));
     addPage(new TWebPage(QStringLiteral("tbtm_tjfx"), context, m_web->chrmfmx_tjfx,
-                         [this] { return StatisticsUrl(TestAppId); }, tbc_Client));
+                         [this] { return StatisticsUrl(m_session->TestAppId()); }, tbc_Client));
     tbc_Client->addWidget(practicePage);
     addPage(new TWebPage(QStringLiteral("tbtm_grzx"), context, m_web->chrmfmx_grzx, [] { return PersonalCentreUrl(); },
                          tbc_Client));
@@ -253,8 +249,8 @@ void TForm_windows_main::buildPages()
     connect(tbc_Client, &QStackedWidget::currentChanged, m_web,
             [this] { m_web->restBrowsersOutside(tbc_Client->currentWidget()); }, Qt::QueuedConnection);
 
-    m_chooser = new TSubjectChooser(*this, *m_requests, *m_web, *TreeView_pop, this);
-    m_noteEditor = new TNoteEditor(*this, *m_requests, *m_busy, *TreeView_pop,
+    m_chooser = new TSubjectChooser(*m_session, *m_requests, *m_web, *TreeView_pop, this);
+    m_noteEditor = new TNoteEditor(*m_session, notes->UserNoteArr, *m_busy, *TreeView_pop,
                                    [this](const QString &text) { ShowMessage(text); }, this);
     connect(notes, &TNotesPage::editRequested, m_noteEditor, &TNoteEditor::EditUserNoteClick);
     connect(m_noteEditor, &TNoteEditor::noteSaved, notes, &TNotesPage::noteSaved);

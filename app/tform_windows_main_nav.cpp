@@ -3,15 +3,16 @@
 
 #include "app/tform_windows_main.h"
 
-#include "widgets/busyindicator.h"
-#include "widgets/moremenu.h"
 #include "core/rules/navstrip.h"
+#include "core/server/session.h"
 #include "pages/page.h"
-#include "widgets/popup.h"
 #include "pages/subjectchooser.h"
 #include "web/tchromium.h"
-#include "widgets/timage.h"
 #include "web/webshell.h"
+#include "widgets/busyindicator.h"
+#include "widgets/moremenu.h"
+#include "widgets/popup.h"
+#include "widgets/timage.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -151,16 +152,16 @@ void TForm_windows_main::Layout_homeClick(QObject *sender)
     HideMoreMenu();
     if (m_busy->isBusy())
         return;
-    if (UserId == -1 && name != QLatin1String("grzx")) {
+    if (m_session->UserId() == -1 && name != QLatin1String("grzx")) {
         m_web->ShowSignInTip();
         return;
     }
-    if (TestAppId == -1 && isNavName(name)) {
+    if (m_session->TestAppId() == -1 && isNavName(name)) {
         m_chooser->MenuItem3Click();
         // The personal centre is where one signs in: when its page could not
         // be loaded (the web site was down) or its renderer ended, the click
         // loads it again, or nobody could ever sign in without a restart.
-        const bool signInPageDown = name == QLatin1String("grzx") && UserId == -1 &&
+        const bool signInPageDown = name == QLatin1String("grzx") && m_session->UserId() == -1 &&
                                     m_web->chrmfmx_grzx->needsLoadAgain();
         if (isFirst && !signInPageDown)
             return;

@@ -1,10 +1,10 @@
 #include "app/updatechecker.h"
 
-#include "core/settings/appconfig.h"
-#include "widgets/messagebox.h"
+#include "core/server/session.h"
 #include "core/server/tclientmodule1.h"
-#include "app/tmainstate.h"
+#include "core/settings/appconfig.h"
 #include "core/update/updatecheck.h"
+#include "widgets/messagebox.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -16,9 +16,9 @@
 #include <QWidget>
 #include <QtConcurrent>
 
-TUpdateChecker::TUpdateChecker(TMainState &state, QWidget *window,
+TUpdateChecker::TUpdateChecker(TSession &session, QWidget *window,
                                std::function<std::shared_ptr<TClientModule1>()> module)
-    : QObject(window), m_state(state), m_window(window), m_module(std::move(module)),
+    : QObject(window), m_session(session), m_window(window), m_module(std::move(module)),
       tmrUpDate(new QTimer(window)), m_clientFolder(QCoreApplication::applicationDirPath())
 {
     // A package goes where the desktop sends a .deb the user opens: its
@@ -61,7 +61,7 @@ void TUpdateChecker::FileUpdate()
     connect(watcher, &QFutureWatcher<UpdateCheckResult>::finished, this, [this, watcher] {
         const UpdateCheckResult result = watcher->result();
         watcher->deleteLater();
-        if (m_state.isClose) { // cancelled by the close: nothing more to say
+        if (m_session.isClose()) { // cancelled by the close: nothing more to say
             Q_EMIT updateCheckDone();
             return;
         }

@@ -18,13 +18,13 @@ class DownloadControl;
 class QTimer;
 class QWidget;
 class TClientModule1;
-class TMainState;
+class TSession;
 
 class TUpdateChecker : public QObject
 {
     Q_OBJECT
 public:
-    TUpdateChecker(TMainState &state, QWidget *window, std::function<std::shared_ptr<TClientModule1>()> module);
+    TUpdateChecker(TSession &session, QWidget *window, std::function<std::shared_ptr<TClientModule1>()> module);
 
     void tmrUpDateTimer();
     void FileUpdate();
@@ -53,7 +53,7 @@ Q_SIGNALS:
 private:
     void promptForUpdate();
 
-    TMainState &m_state;
+    TSession &m_session;
     QWidget *m_window;
     std::function<std::shared_ptr<TClientModule1>()> m_module;
     QTimer *tmrUpDate;

@@ -8,6 +8,7 @@
 
 #include "benchsupport.h"
 #include "core/server/catalogue.h"
+#include "core/server/session.h"
 #include "pages/subjectchooser.h"
 #include "core/server/data_structure.h"
 #include "stallmeter.h"
@@ -64,7 +65,7 @@ int main(int argc, char *argv[])
     const TAppListArr list = AppListObjectToArr(object.get());
 
     TForm_windows_main window;
-    window.AppListArr = list;
+    window.session().setAppListArr(list);
     QTreeWidget literalTree;
 
     StallMeter stall;

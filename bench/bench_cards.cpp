@@ -31,6 +31,7 @@
 #include "pages/notespage.h"
 #include "pages/searchpage.h"
 #include "serviceprocess.h"
+#include "core/server/session.h"
 #include "stallmeter.h"
 #include "core/server/tclientmodule1.h"
 #include "app/tform_windows_main.h"
@@ -211,19 +212,23 @@ Sample referenceBuild(const TUserInfoArr &list, bool withNote)
 struct CardPage
 {
     const char *label, *tab, *suffix;
-    TUserInfoArr TMainState::*list;
+    std::function<TUserInfoArr &(TForm_windows_main &)> list;
     std::function<void(TForm_windows_main &)> show;
     bool note;
 };
 
 const CardPage kPages[] = {
-    {"notes", "tbtm_wdbj", "UserNote", &TMainState::UserNoteArr,
+    {"notes", "tbtm_wdbj", "UserNote",
+     [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TNotesPage *>()->UserNoteArr; },
      [](TForm_windows_main &w) { w.findChild<TNotesPage *>()->ShowUserNoteList(); }, true},
-    {"favourites", "tbtm_wdsc", "UserFav", &TMainState::UserFavArr,
+    {"favourites", "tbtm_wdsc", "UserFav",
+     [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TFavouritesPage *>()->UserFavArr; },
      [](TForm_windows_main &w) { w.findChild<TFavouritesPage *>()->ShowUserFavList(); }, false},
-    {"wrong questions", "tbtm_ctcz", "UserError", &TMainState::UserErrorArr,
+    {"wrong questions", "tbtm_ctcz", "UserError",
+     [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TWrongQuestionsPage *>()->UserErrorArr; },
      [](TForm_windows_main &w) { w.findChild<TWrongQuestionsPage *>()->ShowUserErrorList(); }, false},
-    {"search results", "tbtm_stcz", "FindTest", &TMainState::FindTestArr,
+    {"search results", "tbtm_stcz", "FindTest",
+     [](TForm_windows_main &w) -> TUserInfoArr & { return w.findChild<TSearchPage *>()->FindTestArr; },
      [](TForm_windows_main &w) { w.findChild<TSearchPage *>()->ShowFindTestList(); }, false},
 };
 
@@ -246,8 +251,8 @@ std::unique_ptr<TForm_windows_main> freshWindow(Client &client, int userId, int 
     auto *busy = window->findChild<QWidget *>(QStringLiteral("AniIndicator1"));
     bench::WaitUntil([&] { return !busy || !busy->isVisible(); }, 20000);
     settle();
-    window->UserId = userId;
-    window->TestAppId = appId;
+    window->session().setUserId(userId);
+    window->session().setTestAppId(appId);
     return window;
 }
 
@@ -278,7 +283,7 @@ Sample cardsBuild(Client &client, const CardPage &page, const TUserInfoArr &list
     pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(page.tab)));
     settle();
     const int n = int(list.testsid.size());
-    (*window).*page.list = list;
+    page.list(*window) = list;
     ReturnFreeHeapPages();
     const double before = residentKiB();
     const double heapBefore = heapKiB();
@@ -296,7 +301,7 @@ Sample cardsBuild(Client &client, const CardPage &page, const TUserInfoArr &list
         s.why = QStringLiteral("%1 of %2 cards shown after the first build").arg(shown).arg(n);
     }
     // A visit hides the card area before the list comes again.
-    (*window).*page.list = rotated(list, 1);
+    page.list(*window) = rotated(list, 1);
     cardArea(*window, page)->hide();
     s.again = stall.run([&] {
         page.show(*window);
@@ -373,7 +378,7 @@ int main(int argc, char *argv[])
         auto window = freshWindow(client, 1236, 19851);
         bool flag = false;
         window->GetInterfaceData(flag, QStringLiteral("wdsc"));
-        thousand = window->UserFavArr;
+        thousand = window->findChild<TFavouritesPage *>()->UserFavArr;
         closeWindow(window);
     }
     if (thousand.testsid.size() != 1000) {

@@ -15,6 +15,7 @@
 #include "widgets/fonts.h"
 #include "pages/mockexampage.h"
 #include "serviceprocess.h"
+#include "core/server/session.h"
 #include "stallmeter.h"
 #include "core/server/tclientmodule1.h"
 #include "app/tform_windows_main.h"
@@ -156,8 +157,8 @@ int main(int argc, char *argv[])
     TForm_windows_main window;
     window.setClientModule(module);
     window.setGeometry(0, 0, 1280, 720);
-    window.UserId = 1236;
-    window.TestAppId = 19851;
+    window.session().setUserId(1236);
+    window.session().setTestAppId(19851);
     window.show();
     auto *pages = window.findChild<QStackedWidget *>(QStringLiteral("tbc_Client"));
     auto *chapterPage = window.findChild<TChapterPage *>();
@@ -174,8 +175,8 @@ int main(int argc, char *argv[])
         for (int r = 0; r < repetitions; ++r) {
             const TUserTestsClassCountArr rows = chapterOf(n, nextId);
             nextId += n + 10;
-            window.UserTestsClassCountArr = rows;
-            ours.push_back(shownAndPainted(window, [&] { chapterPage->BuildChapterTree(window.UserTestsClassCountArr); }));
+            chapterPage->UserTestsClassCountArr = rows;
+            ours.push_back(shownAndPainted(window, [&] { chapterPage->BuildChapterTree(chapterPage->UserTestsClassCountArr); }));
             auto *plainPage = new QWidget(pages);
             pages->addWidget(plainPage);
             pages->setCurrentWidget(plainPage);
@@ -200,10 +201,10 @@ int main(int argc, char *argv[])
     // The stand-in's 300-section chapter refreshed after practice: the
     // statistics request and the rebuild in the same slots.
     bool flag = false;
-    window.UserId = 1236; // the start sequence, run when the window showed, signed nobody in
-    window.TestAppId = 19851;
+    window.session().setUserId(1236); // the start sequence, run when the window showed, signed nobody in
+    window.session().setTestAppId(19851);
     window.GetInterfaceData(flag, QStringLiteral("zjlx"));
-    chapterPage->BuildChapterTree(window.UserTestsClassCountArr);
+    chapterPage->BuildChapterTree(chapterPage->UserTestsClassCountArr);
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));
     QTreeWidgetItem *exercise = nullptr;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -215,7 +216,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     chapterPage->OpenChapter(exercise);
-    const int slots = window.chapterSlots();
+    const int slots = window.session().chapterRefresh().chapterSlots();
     const QString id = QString::number(exercise->data(0, Qt::UserRole).toInt());
     std::vector<Figure> refresh;
     for (int i = 0; i < 5; ++i)
@@ -223,24 +224,24 @@ int main(int argc, char *argv[])
     const Figure r = median(refresh);
     std::printf("refresh of a 300-section chapter (request + rebuild in place), median %.1f ms, longest stretch"
                 " without events %.1f ms; slots unchanged: %s\n",
-                r.total, r.stall, window.chapterSlots() == slots ? "yes" : "no");
+                r.total, r.stall, window.session().chapterRefresh().chapterSlots() == slots ? "yes" : "no");
 
     // The mock exam setup for 40 chapters and 8 question types, built the
     // first time and again with its controls reused.
-    window.TestClassArr = TTestClassArr();
-    window.TestTypeArr = TTestTypeArr();
+    auto *mock = window.findChild<TMockExamPage *>();
+    mock->TestClassArr = TTestClassArr();
+    mock->TestTypeArr = TTestTypeArr();
     for (int c = 0; c < 40; ++c) {
-        window.TestClassArr.testclassid << QString::number(5000 + c);
-        window.TestClassArr.pid << QStringLiteral("4999");
-        window.TestClassArr.tree << QStringLiteral("2");
-        window.TestClassArr.caption << QStringLiteral("第%1章 模拟考试章节").arg(c + 1);
+        mock->TestClassArr.testclassid << QString::number(5000 + c);
+        mock->TestClassArr.pid << QStringLiteral("4999");
+        mock->TestClassArr.tree << QStringLiteral("2");
+        mock->TestClassArr.caption << QStringLiteral("第%1章 模拟考试章节").arg(c + 1);
     }
     for (int t = 0; t < 8; ++t) {
-        window.TestTypeArr.testtypeid << QString::number(11 + t);
-        window.TestTypeArr.caption << QStringLiteral("题型%1").arg(t + 1);
-        window.TestTypeArr.score << QStringLiteral("1");
+        mock->TestTypeArr.testtypeid << QString::number(11 + t);
+        mock->TestTypeArr.caption << QStringLiteral("题型%1").arg(t + 1);
+        mock->TestTypeArr.score << QStringLiteral("1");
     }
-    auto *mock = window.findChild<TMockExamPage *>();
     const std::vector<double> mockTimes = measure(2, [&] { mock->BuildMockExamSetup(); });
     std::printf("mock exam setup, 40 chapters and 8 types: first build %.1f ms, rebuild with reused controls %.1f ms\n",
                 mockTimes[0], mockTimes[1]);

@@ -8,6 +8,7 @@
 #include "widgets/busyindicator.h"
 #include "clientsession.h"
 #include "serviceprocess.h"
+#include "core/server/session.h"
 #include "web/tchromium.h"
 #include "core/server/tclientmodule1.h"
 #include "app/tform_pc_start.h"
@@ -112,7 +113,7 @@ int runClient(bool keep)
         std::fprintf(stderr, "bench: no sign-in\n");
         return 1;
     }
-    if (!bench::WaitUntil([&] { return main->TestAppId > 0 && main->findChild<QStackedWidget *>(QStringLiteral("tbc_Client"))->currentWidget()->objectName() == QLatin1String("tbtm_home"); }, 20000))
+    if (!bench::WaitUntil([&] { return main->session().TestAppId() > 0 && main->findChild<QStackedWidget *>(QStringLiteral("tbc_Client"))->currentWidget()->objectName() == QLatin1String("tbtm_home"); }, 20000))
         return 1;
     for (const char *name : {"zjlx", "mnkc", "sjlx", "kszn", "wdbj", "wdsc", "ctcz", "tjfx", "stcz", "grzx", "home"})
         if (!visit(*main, name))

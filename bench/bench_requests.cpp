@@ -6,8 +6,10 @@
 
 #include "benchsupport.h"
 #include "benchdata.h"
+#include "core/rules/cardrules.h"
 #include "core/server/data_structure.h"
 #include "serviceprocess.h"
+#include "core/server/session.h"
 #include "core/server/tclientmodule1.h"
 #include "app/tform_windows_main.h"
 
@@ -110,8 +112,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     TForm_windows_main window;
-    window.TestAppId = 10218;
-    window.UserId = 1234;
+    window.session().setTestAppId(10218);
+    window.session().setUserId(1234);
     std::printf("request \"wdbj\" (GetUserNote, 5 notes) on loopback, %d rounds, the two ways interleaved"
                 " round by round:\n", rounds);
     for (const bool rest : {false, true}) {
@@ -143,11 +145,12 @@ int main(int argc, char *argv[])
                     rest ? "REST" : "TCP/IP", o.median, o.p99, o.median - d.median);
         if (!rest) {
             const auto polling = measure(std::min(rounds, 100), [&] {
-                RequestInput input;
-                input.FunctionName = QStringLiteral("wdbj");
-                input.appid = 10218;
-                input.userid = 1234;
-                auto state = StartRequest(module, input, RequestTiming());
+                auto state = StartRequest(
+                    module,
+                    [](TClientModule1 &m, std::any &records) {
+                        records = FetchUserList(m, &TServerMethods1Client::GetUserNote, 10218, 1234);
+                    },
+                    RequestTiming());
                 while (!state->ThreadDataFlg.load() && !state->workerEnded()) {
                     QApplication::processEvents();
                     QThread::msleep(10);

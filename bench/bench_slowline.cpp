@@ -8,6 +8,7 @@
 //   build/dev/bench/bench_slowline [rounds]
 
 #include "benchsupport.h"
+#include "core/rules/cardrules.h"
 #include "memoryfigures.h"
 #include "core/server/requestrunner.h"
 #include "serviceprocess.h"
@@ -32,7 +33,7 @@ QByteArray loadAverage()
 struct Case
 {
     const char *label;
-    const char *request;
+    UserListCall request;
     const char *method;
     const char *fault; // "" for the reference
     qint32 appid, userid;
@@ -47,13 +48,13 @@ void requestRound(ServiceProcess &service, const Case &c)
     if (*c.fault)
         service.setFault(QLatin1String(c.method), QLatin1String(c.fault));
     service.clearLog();
-    RequestInput input;
-    input.FunctionName = QLatin1String(c.request);
-    input.appid = c.appid;
-    input.userid = c.userid;
+    // The list request as the collection pages run it.
+    const RequestWork work = [&c](TClientModule1 &m, std::any &records) {
+        records = FetchUserList(m, c.request, c.appid, c.userid);
+    };
     QElapsedTimer clock;
     clock.start();
-    auto state = StartRequest(module, input, RequestTiming());
+    auto state = StartRequest(module, work, RequestTiming());
     while (!state->finished())
         QThread::msleep(5);
     std::printf("  %-34s %8.2f s  %s, %d attempt(s), %d forced reconnect(s), server asked %lld time(s)\n", c.label,
@@ -99,10 +100,10 @@ int main(int argc, char **argv)
         return 1;
     std::printf("load average before: %s\n", loadAverage().constData());
     const Case cases[] = {
-        {"notes, answered at once", "wdbj", "GetUserNote", "", 10218, 1234},
-        {"notes, first byte after 6 s", "wdbj", "GetUserNote", "delay:6000", 10218, 1234},
-        {"kuaiji's favourites, at once", "wdsc", "GetUserFav", "", 19851, 1236},
-        {"kuaiji's favourites at 64 KB/s", "wdsc", "GetUserFav", "slow:65536", 19851, 1236},
+        {"notes, answered at once", &TServerMethods1Client::GetUserNote, "GetUserNote", "", 10218, 1234},
+        {"notes, first byte after 6 s", &TServerMethods1Client::GetUserNote, "GetUserNote", "delay:6000", 10218, 1234},
+        {"kuaiji's favourites, at once", &TServerMethods1Client::GetUserFav, "GetUserFav", "", 19851, 1236},
+        {"kuaiji's favourites at 64 KB/s", &TServerMethods1Client::GetUserFav, "GetUserFav", "slow:65536", 19851, 1236},
     };
     for (int round = 1; round <= rounds; ++round) {
         std::printf("round %d: a page request at the program's timing\n", round);

@@ -11,6 +11,7 @@
 #include "widgets/busyindicator.h"
 #include "clientsession.h"
 #include "serviceprocess.h"
+#include "core/server/session.h"
 #include "web/tchromium.h"
 #include "core/server/tclientmodule1.h"
 #include "app/tform_pc_start.h"
@@ -130,7 +131,7 @@ int main(int argc, char *argv[])
     }
     main->activateWindow();
     if (!WaitForSignInPage(*main) || !SubmitSignIn(*main, QStringLiteral("demo"), QStringLiteral("demo123"), false) ||
-        !WaitUntil([&] { return main->TestAppId > 0 && currentPage(*main) == QLatin1String("tbtm_home"); }, 20000)) {
+        !WaitUntil([&] { return main->session().TestAppId() > 0 && currentPage(*main) == QLatin1String("tbtm_home"); }, 20000)) {
         std::fprintf(stderr, "bench: no sign-in\n");
         return 1;
     }

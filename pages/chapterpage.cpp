@@ -1,15 +1,15 @@
 #include "pages/chapterpage.h"
 
-#include "widgets/busyindicator.h"
 #include "core/rules/chapterrules.h"
+#include "core/server/session.h"
+#include "web/practicelauncher.h"
+#include "widgets/busyindicator.h"
 #include "widgets/clickable.h"
 #include "widgets/elidedtext.h"
 #include "widgets/eventpump.h"
 #include "widgets/fonts.h"
-#include "app/requestport.h"
+#include "widgets/stackpage.h"
 #include "widgets/timage.h"
-#include "app/tmainstate.h"
-#include "web/webshell.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -178,11 +178,36 @@ TChapterPage::TChapterPage(const TPageContext &context, QWidget *parent)
     tbc_zjlx->setObjectName(QStringLiteral("tbc_zjlx"));
     tbc_zjlx->hide();
     m_rowClicks = new RowClicks(this);
+    addRequests();
 }
 
-bool TChapterPage::displays(const QString &request) const
+// "zjlx" brings the chapters with the user's counts, "RefreshTestClass" the
+// counts again after a practice; a request that gave up leaves the rows as
+// they were.
+void TChapterPage::addRequests()
 {
-    return request == QLatin1String("zjlx") || request == QLatin1String("RefreshTestClass");
+    using Counts = std::optional<TUserTestsClassCountArr>;
+    const auto install = [this](Counts &counts) {
+        if (counts)
+            UserTestsClassCountArr = std::move(*counts);
+    };
+    addRequest<Counts>(
+        QStringLiteral("zjlx"),
+        [this] {
+            return [appId = session().TestAppId(), userId = session().UserId()](TClientModule1 &module, Counts &counts) {
+                counts = FetchChapters(module, appId, userId);
+            };
+        },
+        install, [this](bool completed) { showRequestOutcome(QStringLiteral("zjlx"), completed); });
+    addRequest<Counts>(
+        QStringLiteral("RefreshTestClass"),
+        [this] {
+            return [appId = session().TestAppId(), userId = session().UserId(),
+                    current = UserTestsClassCountArr](TClientModule1 &module, Counts &counts) {
+                counts = FetchRefreshedCounts(module, appId, userId, current);
+            };
+        },
+        install, [this](bool completed) { showRequestOutcome(QStringLiteral("RefreshTestClass"), completed); });
 }
 
 QWidget *TChapterPage::firstControl() const
@@ -193,22 +218,22 @@ QWidget *TChapterPage::firstControl() const
 void TChapterPage::enter()
 {
     makeCurrent();
-    state().ThreadClassFlg = false;
     m_emptyLabel->hide();
     if (tv_zjlx->topLevelItemCount() > 0) {
         busy().hide();
-        RefreshChapterRows(state().PresentTestClassId);
+        RefreshChapterRows(session().chapterRefresh().presentTestClassId());
     } else {
-        requests().GetInterfaceData(state().ThreadClassFlg, QStringLiteral("zjlx"));
-        BuildChapterTree(state().UserTestsClassCountArr);
+        bool ThreadClassFlg = false;
+        requests().GetInterfaceData(ThreadClassFlg, QStringLiteral("zjlx"));
+        BuildChapterTree(UserTestsClassCountArr);
     }
 }
 
 // An empty list shows the empty label; a failed first load too (a failed
 // refresh leaves the rows as they are).
-void TChapterPage::showRequestOutcome(const QString &request, bool completed, RequestOutput &)
+void TChapterPage::showRequestOutcome(const QString &request, bool completed)
 {
-    const bool empty = state().UserTestsClassCountArr.msg == NoDataMsg();
+    const bool empty = UserTestsClassCountArr.msg == NoDataMsg();
     if (empty || (!completed && request == QLatin1String("zjlx")))
         m_emptyLabel->show();
 }
@@ -223,7 +248,7 @@ void TChapterPage::layoutPage(int w, int h)
 void TChapterPage::forgetSubject()
 {
     tv_zjlx->clear();
-    state().UserTestsClassCountArr = TUserTestsClassCountArr();
+    UserTestsClassCountArr = TUserTestsClassCountArr();
 }
 
 void TChapterPage::BuildChapterTree(const TUserTestsClassCountArr &rows)
@@ -286,7 +311,7 @@ void TChapterPage::OpenChapter(QTreeWidgetItem *item)
     const QString id = QString::number(item->data(0, TagRole).toInt());
     if (QWidget *tab = tbc_zjlx->findChild<QWidget *>(QStringLiteral("tbtm_") + id, Qt::FindDirectChildrenOnly))
         SelectStackPage(tab);
-    if (!state().openChapter(id, state().TestAppId))
+    if (!session().chapterRefresh().openChapter(id, session().TestAppId()))
         return; // built already
     busy().show();
     BuildChapterRows(id);
@@ -385,11 +410,11 @@ void TChapterPage::layoutRow(QWidget *panel)
 
 void TChapterPage::BuildChapterRows(const QString &chapterId)
 {
-    const QList<qsizetype> sections = ChapterSections(state().UserTestsClassCountArr, chapterId);
-    const SlotRange range = state().takeSlots(chapterId, qint32(sections.size()));
+    const QList<qsizetype> sections = ChapterSections(UserTestsClassCountArr, chapterId);
+    const SlotRange range = session().chapterRefresh().takeSlots(chapterId, qint32(sections.size()));
     if (range.end == 0)
         return;
-    const qint32 TestClassMax = state().TestClassMax;
+    const qint32 TestClassMax = session().chapterRefresh().chapterSlots();
     for (auto *pool : {&Panel_TestClass, &Layout_Left_TestClass, &Layout_Right_TestClass})
         pool->resize(TestClassMax);
     Image_TestClass.resize(TestClassMax);
@@ -421,7 +446,7 @@ void TChapterPage::BuildChapterRows(const QString &chapterId)
             content->showFilled(position, range.end - range.start);
             continue;
         }
-        const auto &a = state().UserTestsClassCountArr;
+        const auto &a = UserTestsClassCountArr;
         const int tag = a.testclassid.value(j).toInt();
         for (QWidget *w : {Panel_TestClass[k], Layout_Left_TestClass[k], Layout_Right_TestClass[k],
                            static_cast<QWidget *>(Image_TestClass[k]),
@@ -456,10 +481,10 @@ void TChapterPage::RefreshChapterRows(const QString &chapterId)
     const QString id = chapterId;
     if (id.isEmpty())
         return;
-    state().takeRefresh();
-    state().ThreadCClassCountFlg = false;
-    requests().GetInterfaceData(state().ThreadCClassCountFlg, QStringLiteral("RefreshTestClass"));
-    for (const QString &chapter : state().markForRefresh(id, state().TestAppId))
+    session().chapterRefresh().takeRefresh();
+    bool ThreadCClassCountFlg = false;
+    requests().GetInterfaceData(ThreadCClassCountFlg, QStringLiteral("RefreshTestClass"));
+    for (const QString &chapter : session().chapterRefresh().markForRefresh(id, session().TestAppId()))
         BuildChapterRows(chapter);
 }
 

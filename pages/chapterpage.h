@@ -25,7 +25,6 @@ public:
     void enter() override;
     void layoutPage(int width, int height) override;
     void forgetSubject() override;
-    bool displays(const QString &request) const override;
     QWidget *firstControl() const override;
 
     void BuildChapterTree(const TUserTestsClassCountArr &rows);
@@ -37,10 +36,12 @@ public:
     // Places the controls of one section row in its panel.
     void layoutRow(QWidget *panel);
 
-protected:
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
+    // The chapters of the subject with the user's counts.
+    TUserTestsClassCountArr UserTestsClassCountArr;
 
 private:
+    void addRequests();
+    void showRequestOutcome(const QString &request, bool completed);
     QWidget *makeChapterTab(const QString &id);
     void createRowSlot(qint32 k, int position, QWidget *content);
 

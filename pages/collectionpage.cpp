@@ -1,12 +1,11 @@
 #include "pages/collectionpage.h"
 
-#include "widgets/busyindicator.h"
 #include "core/rules/cardrules.h"
+#include "core/server/session.h"
+#include "web/practicelauncher.h"
+#include "widgets/busyindicator.h"
 #include "widgets/clickable.h"
 #include "widgets/fonts.h"
-#include "app/requestport.h"
-#include "app/tmainstate.h"
-#include "web/webshell.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -42,6 +41,38 @@ TCollectionPage::TCollectionPage(const TCollectionTraits &traits, const TPageCon
         StyleActionButton(button);
         MakeKeyButton(button);
     }
+    addRequests();
+}
+
+// The list request (the page's navigation name) and the delete of its cards,
+// whose answer comes back in the caller's flag.
+void TCollectionPage::addRequests()
+{
+    using List = std::optional<TUserInfoArr>;
+    addRequest<List>(
+        navName(),
+        [this] {
+            return [call = m_traits.fetch, appId = session().TestAppId(),
+                    userId = session().UserId()](TClientModule1 &module, List &entries) {
+                entries = FetchUserList(module, call, appId, userId);
+            };
+        },
+        [this](List &entries) {
+            if (entries)
+                list() = std::move(*entries);
+        },
+        [this](bool completed) {
+            if (!completed || list().msg == NoDataMsg())
+                m_emptyLabel->show();
+        });
+    requests().registerRequest(QLatin1String(m_traits.deleteRequest),
+                               MakeRequestHandler<bool>(
+                                   [call = m_traits.remove](const QString &ids) {
+                                       return [call, ids](TClientModule1 &module, bool &removed) {
+                                           removed = DeleteEntries(module, call, ids);
+                                       };
+                                   },
+                                   [](bool, bool &removed) { return removed; }));
 }
 
 QPushButton *TCollectionPage::removeAllButton() const
@@ -61,11 +92,6 @@ QWidget *TCollectionPage::firstControl() const
     return TPage::firstControl();
 }
 
-TUserInfoArr &TCollectionPage::list() const
-{
-    return state().*m_traits.list;
-}
-
 void TCollectionPage::enter()
 {
     m_emptyLabel->hide();
@@ -74,9 +100,8 @@ void TCollectionPage::enter()
     m_cards->hideArea();
     m_bar->hide();
     makeCurrent();
-    bool &flag = state().*m_traits.flag;
-    flag = false;
     list() = TUserInfoArr();
+    bool flag = false;
     requests().GetInterfaceData(flag, navName());
     showList();
 }
@@ -87,18 +112,6 @@ void TCollectionPage::leave()
 {
     list() = TUserInfoArr();
     m_cards->giveBack();
-}
-
-void TCollectionPage::installRecords(const QString &, RequestOutput &output)
-{
-    if (output.userInfo)
-        list() = std::move(*output.userInfo);
-}
-
-void TCollectionPage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
-{
-    if (!completed || list().msg == NoDataMsg())
-        m_emptyLabel->show();
 }
 
 void TCollectionPage::showList()
@@ -159,7 +172,7 @@ void TCollectionPage::deleteCard(QObject *sender)
     }
     if (!m_cards->anyShown())
         showEmpty();
-    state().collectionChanged();
+    session().chapterRefresh().collectionChanged();
     busy().hide();
 }
 
@@ -192,7 +205,7 @@ void TCollectionPage::removeAllCards()
         m_cards->restack();
         ShowMessage(DeleteFailedText());
     }
-    state().collectionChanged();
+    session().chapterRefresh().collectionChanged();
     busy().hide();
 }
 

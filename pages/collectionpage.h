@@ -5,11 +5,11 @@
 // all shown cards and practising the shown cards.  Each page says how it
 // differs in a TCollectionTraits and names its handlers.
 
+#include "core/rules/cardrules.h"
 #include "pages/cardlist.h"
 #include "pages/page.h"
 
 class QPushButton;
-class TMainState;
 
 struct TCollectionTraits
 {
@@ -24,9 +24,9 @@ struct TCollectionTraits
     const char *deletePrefix;   // the delete buttons' names before the position
     const char *deleteRequest;  // the delete request
     const char *practiceAction; // the practice action
-    TUserInfoArr TMainState::*list;
     QStringList TUserInfoArr::*ids; // the card ids a delete sends
-    bool TMainState::*flag;
+    UserListCall fetch;             // the server calls of the list request
+    DeleteCall remove;              // and of the delete request
 };
 
 class TCollectionPage : public TPage
@@ -41,11 +41,8 @@ public:
     void layoutPage(int width, int height) override;
 
 protected:
-    void installRecords(const QString &request, RequestOutput &output) override;
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
-
-    // The list's records in the state.
-    TUserInfoArr &list() const;
+    // The page's list: its records, kept by each page under its own name.
+    virtual TUserInfoArr &list() = 0;
     void showList();
     void deleteCard(QObject *sender);
     void removeAllCards();
@@ -58,6 +55,7 @@ protected:
     TCardList *m_cards;
 
 private:
+    void addRequests();
     void showEmpty();
 
     TCollectionTraits m_traits;

@@ -1,6 +1,6 @@
 #include "pages/favouritespage.h"
 
-#include "app/tmainstate.h"
+#include "core/server/tservermethods1client.h"
 
 #include <QPushButton>
 
@@ -10,7 +10,8 @@ const TCollectionTraits kFavouritesPage = {
     TCardList::Kind::Favourites, "tbtm_wdsc", "vrtscrlbx_UserFav", "tv_wdsc_Bottom",
     "Button3", "移除全部收藏", "Button2", "暂无我的收藏",
     "Button_UserFav", "DeleteFav", "fav",
-    &TMainState::UserFavArr, &TUserInfoArr::userfavid, &TMainState::ThreadFavFlg,
+    &TUserInfoArr::userfavid,
+    &TServerMethods1Client::GetUserFav, &TServerMethods1Client::DeleteUserFav,
 };
 
 } // namespace

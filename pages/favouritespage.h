@@ -10,8 +10,14 @@ class TFavouritesPage : public TCollectionPage
 public:
     TFavouritesPage(const TPageContext &context, QWidget *parent);
 
+    // The user's favourites.
+    TUserInfoArr UserFavArr;
+
     void ShowUserFavList();
     void DeleteUserFavClick(QObject *sender);
     void Button3Click(); // remove all favourites
     void Button2Click(); // practise the page
+
+protected:
+    TUserInfoArr &list() override { return UserFavArr; }
 };

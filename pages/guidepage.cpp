@@ -1,12 +1,11 @@
 #include "pages/guidepage.h"
 
+#include "core/rules/guidetree.h"
+#include "core/server/session.h"
+#include "core/web/weburls.h"
+#include "web/tchromium.h"
 #include "widgets/clickable.h"
 #include "widgets/fonts.h"
-#include "core/rules/guidetree.h"
-#include "app/requestport.h"
-#include "web/tchromium.h"
-#include "app/tmainstate.h"
-#include "core/web/weburls.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -31,25 +30,35 @@ TGuidePage::TGuidePage(const TPageContext &context, TChromium *browser, QWidget 
     // The guide articles take the page's right part, beside the guide tree.
     chrmfmx_Help->setParent(this);
     chrmfmx_Help->show();
+    using Help = std::optional<TTestHelpArr>;
+    addRequest<Help>(
+        QStringLiteral("kszn"),
+        [this] {
+            return [appId = session().TestAppId()](TClientModule1 &module, Help &help) {
+                help = FetchGuide(module, appId);
+            };
+        },
+        [this](Help &help) {
+            if (help)
+                TestHelpArr = std::move(*help);
+        },
+        [this](bool completed) {
+            if (!completed || TestHelpArr.msg == NoDataMsg())
+                m_emptyLabel->show();
+        });
 }
 
 void TGuidePage::enter()
 {
     makeCurrent();
-    state().ThreadHelpFlg = false;
     m_emptyLabel->hide();
     if (tv_kszn->topLevelItemCount() == 0) {
-        requests().GetInterfaceData(state().ThreadHelpFlg, QStringLiteral("kszn"));
+        bool ThreadHelpFlg = false;
+        requests().GetInterfaceData(ThreadHelpFlg, QStringLiteral("kszn"));
         ShowTestHelpTree();
     } else if (chrmfmx_Help->hasStopped()) {
         chrmfmx_Help->reloadStopped(); // the article's renderer ended
     }
-}
-
-void TGuidePage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
-{
-    if (!completed || state().TestHelpArr.msg == NoDataMsg())
-        m_emptyLabel->show();
 }
 
 void TGuidePage::layoutPage(int w, int h)
@@ -62,12 +71,12 @@ void TGuidePage::layoutPage(int w, int h)
 void TGuidePage::forgetSubject()
 {
     tv_kszn->clear();
-    state().TestHelpArr = TTestHelpArr();
+    TestHelpArr = TTestHelpArr();
 }
 
 void TGuidePage::ShowTestHelpTree()
 {
-    const TTestHelpArr &help = state().TestHelpArr;
+    const TTestHelpArr &help = TestHelpArr;
     tv_kszn->hide();
     const GuideTreePlan plan = PlanGuideTree(help.helptreeid);
     if (!help.helptreeid.isEmpty()) {
@@ -97,7 +106,7 @@ void TGuidePage::ShowTestHelpTree()
 
 void TGuidePage::TestHelpNodeClick(QTreeWidgetItem *sender)
 {
-    const TTestHelpArr &help = state().TestHelpArr;
+    const TTestHelpArr &help = TestHelpArr;
     const QString code = sender ? sender->data(0, CodeRole).toString() : QString();
     qsizetype i = help.helptreeid.indexOf(code);
     if (i < 0)

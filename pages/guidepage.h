@@ -5,6 +5,8 @@
 
 #include "pages/page.h"
 
+#include "core/server/data_structure.h"
+
 class QTreeWidget;
 class QTreeWidgetItem;
 class TChromium;
@@ -22,8 +24,8 @@ public:
     void ShowTestHelpTree();
     void TestHelpNodeClick(QTreeWidgetItem *sender);
 
-protected:
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
+    // The guide topics of the subject.
+    TTestHelpArr TestHelpArr;
 
 private:
     QTreeWidget *tv_kszn;

@@ -1,11 +1,9 @@
 #include "pages/homepage.h"
 
+#include "core/rules/onlinecount.h"
 #include "widgets/busyindicator.h"
 #include "widgets/clickable.h"
-#include "core/rules/onlinecount.h"
-#include "app/requestport.h"
 #include "widgets/timage.h"
-#include "app/tmainstate.h"
 
 #include <QLabel>
 #include <QSysInfo>
@@ -43,19 +41,19 @@ THomePage::THomePage(const TPageContext &context, QWidget *parent)
     Image_kscy->setCursor(Qt::PointingHandCursor);
     connect(Image_kscy, &TImage::clicked, this, &THomePage::Image_kscyClick);
     MakeClickable(Image_kscy, QAccessible::PushButton, [this] { Image_kscyClick(); }, QStringLiteral("开始练习"));
+    addRequest<QString>(
+        QStringLiteral("home"),
+        [] { return [](TClientModule1 &module, QString &count) { count = FetchOnlineCount(module); }; },
+        [this](QString &count) { OnlineCount = count; },
+        [this](bool) { lbl_OnlineCount->setText(FormatOnlineCount(OnlineCount)); });
 }
 
 void THomePage::enter()
 {
     makeCurrent();
-    state().ThreadHomeFlg = false;
     busy().hide();
-    requests().GetInterfaceData(state().ThreadHomeFlg, QStringLiteral("home"));
-}
-
-void THomePage::showRequestOutcome(const QString &, bool, RequestOutput &output)
-{
-    lbl_OnlineCount->setText(FormatOnlineCount(output.OnlineCount));
+    bool ThreadHomeFlg = false;
+    requests().GetInterfaceData(ThreadHomeFlg, QStringLiteral("home"));
 }
 
 void THomePage::layoutPage(int w, int h)

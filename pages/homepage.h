@@ -18,9 +18,6 @@ public:
 
     void Image_kscyClick();
 
-protected:
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
-
 private:
     QWidget *Layout1;
     TImage *Image1;
@@ -29,4 +26,5 @@ private:
     QWidget *Layout9;
     QLabel *lbl_OnlineCount;
     TImage *Image_kscy;
+    QString OnlineCount; // the last count the server sent
 };

@@ -4,13 +4,12 @@
 
 #include "pages/mockexampage.h"
 
+#include "core/rules/mockexamrules.h"
+#include "core/server/session.h"
+#include "web/practicelauncher.h"
 #include "widgets/clickable.h"
 #include "widgets/elidedtext.h"
 #include "widgets/fonts.h"
-#include "core/rules/mockexamrules.h"
-#include "app/requestport.h"
-#include "app/tmainstate.h"
-#include "web/webshell.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -155,22 +154,36 @@ TMockExamPage::TMockExamPage(const TPageContext &context, QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &TMockExamPage::Button1Click);
     MakeKeyButton(Button1);
     m_editKeys = new EditKeys(this);
+    addRequest<MockExamRecords>(
+        QStringLiteral("mnkc"),
+        [this] {
+            return [appId = session().TestAppId()](TClientModule1 &module, MockExamRecords &records) {
+                FetchMockExam(module, appId, records);
+            };
+        },
+        [this](MockExamRecords &records) {
+            if (records.classes)
+                TestClassArr = std::move(*records.classes);
+            if (records.types)
+                TestTypeArr = std::move(*records.types);
+        },
+        [this](bool completed) { showRequestOutcome(completed); });
 }
 
 void TMockExamPage::enter()
 {
     makeCurrent();
-    state().ThreadPracticeFlg = false;
     m_emptyLabel->hide();
     if (lyt_mnkc->isHidden()) {
-        requests().GetInterfaceData(state().ThreadPracticeFlg, QStringLiteral("mnkc"));
+        bool ThreadPracticeFlg = false;
+        requests().GetInterfaceData(ThreadPracticeFlg, QStringLiteral("mnkc"));
         BuildMockExamSetup();
     }
 }
 
-void TMockExamPage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
+void TMockExamPage::showRequestOutcome(bool completed)
 {
-    if (!completed || state().TestClassArr.msg == NoDataMsg()) {
+    if (!completed || TestClassArr.msg == NoDataMsg()) {
         m_emptyLabel->show();
         TreeView4->hide();
     } else {
@@ -186,9 +199,9 @@ void TMockExamPage::showUnreachable()
 
 void TMockExamPage::forgetSubject()
 {
-    state().TestClassArr = TTestClassArr();
+    TestClassArr = TTestClassArr();
     lyt_mnkc->hide();
-    state().TestTypeArr = TTestTypeArr();
+    TestTypeArr = TTestTypeArr();
     checkAll->setChecked(false);
 }
 
@@ -253,7 +266,7 @@ QWidget *TMockExamPage::firstControl() const
 // One check box per chapter (tree level "2"), five to a row.
 qint32 TMockExamPage::showChapterBoxes(double windowWidth)
 {
-    const TTestClassArr &classes = state().TestClassArr;
+    const TTestClassArr &classes = TestClassArr;
     QWidget *chapters = vrtscrlbx_Client->widget();
     TestClassMaxLength = qint32(chk_mnkc_TestClass.size());
     for (QCheckBox *box : std::as_const(chk_mnkc_TestClass))
@@ -320,7 +333,7 @@ void TMockExamPage::createTypeRows(qint32 count)
 // One row per question type, three to a line: "<type> [5] 题，每题 [score] 分".
 qint32 TMockExamPage::showTypeRows(double windowWidth)
 {
-    const TTestTypeArr &types = state().TestTypeArr;
+    const TTestTypeArr &types = TestTypeArr;
     TestTypeMaxLength = qint32(lblTypeCaption.size());
     for (qint32 i = 0; i < TestTypeMaxLength; ++i)
         for (QWidget *w : {static_cast<QWidget *>(lblTypeCaption[i]), static_cast<QWidget *>(edtNumber[i]),
@@ -417,7 +430,7 @@ void TMockExamPage::ScoreEditExit(QLineEdit *sender)
 void TMockExamPage::Button1Click()
 {
     qsizetype chapters = 0;
-    for (const QString &tree : std::as_const(state().TestClassArr.tree))
+    for (const QString &tree : std::as_const(TestClassArr.tree))
         if (tree == QLatin1String("2"))
             ++chapters;
     QStringList ticked;
@@ -427,10 +440,10 @@ void TMockExamPage::Button1Click()
             ticked.append(box->property("StyleName").toString());
     }
     QList<MockExamType> types;
-    for (qsizetype i = 0; i < state().TestTypeArr.testtypeid.size() && i < edtNumber.size(); ++i)
+    for (qsizetype i = 0; i < TestTypeArr.testtypeid.size() && i < edtNumber.size(); ++i)
         types.append({QString::number(edtNumber[i]->property("Tag").toInt()), edtNumber[i]->text(),
                       edtScore[i]->text()});
-    const MockExamLists lists = BuildMockExamLists(state().TestClassArr, ticked, types);
+    const MockExamLists lists = BuildMockExamLists(TestClassArr, ticked, types);
     if (lists.testclassid.isEmpty()) {
         ShowMessage(QStringLiteral("请选择一个章节"));
         return;

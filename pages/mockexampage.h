@@ -7,6 +7,8 @@
 
 #include "pages/page.h"
 
+#include "core/server/data_structure.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -32,11 +34,15 @@ public:
     void ScoreEditExit(QLineEdit *sender);
     void Button1Click();
 
+    // The chapters and the question types of the subject.
+    TTestClassArr TestClassArr;
+    TTestTypeArr TestTypeArr;
+
 protected:
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
     void showUnreachable() override;
 
 private:
+    void showRequestOutcome(bool completed);
     void followShownOrder();
     // The chapter boxes and type rows shown; the number of each.
     qint32 showChapterBoxes(double windowWidth);

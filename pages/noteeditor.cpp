@@ -1,12 +1,11 @@
 #include "pages/noteeditor.h"
 
-#include "widgets/busyindicator.h"
 #include "core/rules/cardrules.h"
+#include "core/server/session.h"
+#include "widgets/busyindicator.h"
 #include "widgets/clickable.h"
 #include "widgets/fonts.h"
 #include "widgets/popup.h"
-#include "app/requestport.h"
-#include "app/tmainstate.h"
 #include "widgets/tmemo.h"
 
 #include <QEventLoop>
@@ -14,9 +13,9 @@
 #include <QShortcut>
 #include <QTextDocument>
 
-TNoteEditor::TNoteEditor(TMainState &state, TRequestPort &requests, TBusyIndicator &busy, TPopup &popup,
+TNoteEditor::TNoteEditor(TSession &session, TUserInfoArr &notes, TBusyIndicator &busy, TPopup &popup,
                          std::function<void(const QString &)> showMessage, QObject *parent)
-    : QObject(parent), m_state(state), m_requests(requests), m_busy(busy), m_popup(popup),
+    : QObject(parent), m_session(session), m_notes(notes), m_busy(busy), m_popup(popup),
       m_showMessage(std::move(showMessage))
 {
     QWidget *tab = popup.page("tbtm_UpdateNote");
@@ -63,7 +62,7 @@ TNoteEditor::TNoteEditor(TMainState &state, TRequestPort &requests, TBusyIndicat
 void TNoteEditor::EditUserNoteClick(QObject *sender)
 {
     const int position = PositionAfter(sender ? sender->objectName() : QString(), "Button_Update_UserFav");
-    if (position < 0 || position >= m_state.UserNoteArr.testsid.size())
+    if (position < 0 || position >= m_notes.testsid.size())
         return;
     const QString id = sender->property("IdText").toString();
     if (!IsSendableId(id))
@@ -72,7 +71,7 @@ void TNoteEditor::EditUserNoteClick(QObject *sender)
     m_popup.toggle();
     m_popup.setCurrentPage("tbtm_UpdateNote");
     m_popup.setTitle(QStringLiteral("查看笔记"));
-    mmo_UpdateNote->setText(m_state.UserNoteArr.note.value(position));
+    mmo_UpdateNote->setText(m_notes.note.value(position));
     mmo_UpdateNote->setProperty("StyleName", id);
     mmo_UpdateNote->setProperty("Tag", position);
     mmo_UpdateNote->moveCursor(QTextCursor::End);
@@ -96,17 +95,17 @@ void TNoteEditor::btn_Update_okClick()
     m_busy.show();
     m_noteSaving = true;
     m_busy.beginWait();
-    const auto state = StartNoteSave(m_requests.ensureModule(), id, text, m_noteSaveTiming);
+    const auto state = StartNoteSave(m_session.ensureModule(), id, text, m_noteSaveTiming);
     QEventLoop wait;
     state->setNotify([&wait] { QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection); });
-    const auto connection = connect(&m_requests, &TRequestPort::closing, &wait, &QEventLoop::quit);
-    while (!state->finished() && !m_state.isClose)
+    const auto connection = connect(&m_session, &TSession::closing, &wait, &QEventLoop::quit);
+    while (!state->finished() && !m_session.isClose())
         wait.exec();
     state->setNotify(nullptr);
     disconnect(connection);
     m_busy.endWait();
     m_noteSaving = false;
-    if (m_state.isClose) {
+    if (m_session.isClose()) {
         state->cancel();
         return;
     }
@@ -118,7 +117,7 @@ void TNoteEditor::btn_Update_okClick()
     }
     // The list may have been fetched again while the save ran; only the
     // same note at the same place takes the new text.
-    TUserInfoArr &notes = m_state.UserNoteArr;
+    TUserInfoArr &notes = m_notes;
     if (notes.usernoteid.value(position) == id) {
         if (notes.note.size() <= position)
             notes.note.resize(position + 1);

@@ -2,24 +2,25 @@
 
 // The note editor, the popup's page `tbtm_UpdateNote`: shows the note of a
 // note card, saves a changed note (one save at a time, the busy indicator
-// showing) and tells the notes page the new text.
+// showing) and tells the notes page the new text.  It reads and changes the
+// notes page's list (`notes`).
 
+#include "core/server/data_structure.h"
 #include "core/server/notesave.h"
 
 #include <QObject>
 
 class QPushButton;
 class TBusyIndicator;
-class TMainState;
+class TSession;
 class TMemo;
 class TPopup;
-class TRequestPort;
 
 class TNoteEditor : public QObject
 {
     Q_OBJECT
 public:
-    TNoteEditor(TMainState &state, TRequestPort &requests, TBusyIndicator &busy, TPopup &popup,
+    TNoteEditor(TSession &session, TUserInfoArr &notes, TBusyIndicator &busy, TPopup &popup,
                 std::function<void(const QString &)> showMessage, QObject *parent);
 
     void EditUserNoteClick(QObject *sender);
@@ -30,8 +31,8 @@ Q_SIGNALS:
     void noteSaved(int position, const QString &text);
 
 private:
-    TMainState &m_state;
-    TRequestPort &m_requests;
+    TSession &m_session;
+    TUserInfoArr &m_notes;
     TBusyIndicator &m_busy;
     TPopup &m_popup;
     std::function<void(const QString &)> m_showMessage;

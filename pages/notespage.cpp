@@ -1,8 +1,8 @@
 #include "pages/notespage.h"
 
 #include "core/rules/cardrules.h"
+#include "core/server/tservermethods1client.h"
 #include "widgets/elidedtext.h"
-#include "app/tmainstate.h"
 
 #include <QPushButton>
 
@@ -12,7 +12,8 @@ const TCollectionTraits kNotesPage = {
     TCardList::Kind::Notes, "tbtm_wdbj", "vrtscrlbx_UserNote", "tv_wdbj_Bottom",
     "Button5", "移除全部笔记", "Button4", "暂无我的笔记",
     "Button_UserNote", "DeleteNote", "note",
-    &TMainState::UserNoteArr, &TUserInfoArr::usernoteid, &TMainState::ThreadNoteFlg,
+    &TUserInfoArr::usernoteid,
+    &TServerMethods1Client::GetUserNote, &TServerMethods1Client::DeleteUserNote,
 };
 
 } // namespace

@@ -11,6 +11,9 @@ class TNotesPage : public TCollectionPage
 public:
     TNotesPage(const TPageContext &context, QWidget *parent);
 
+    // The user's notes.
+    TUserInfoArr UserNoteArr;
+
     void ShowUserNoteList();
     void DeleteUserNoteClick(QObject *sender);
     void Button5Click(); // remove all notes
@@ -21,4 +24,7 @@ public:
 
 Q_SIGNALS:
     void editRequested(QObject *sender);
+
+protected:
+    TUserInfoArr &list() override { return UserNoteArr; }
 };

@@ -1,32 +1,12 @@
 #include "pages/page.h"
 
 #include "widgets/accessibility.h"
+#include "widgets/stackpage.h"
 #include "widgets/unreachablenotice.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QStackedWidget>
-
-void SelectStackPage(QWidget *page)
-{
-    auto *pages = qobject_cast<QStackedWidget *>(page->parentWidget());
-    if (!pages || pages->currentWidget() == page)
-        return;
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && pages->currentWidget() && pages->currentWidget()->isAncestorOf(focus))
-        focus->clearFocus();
-    // The page control turns its updates off and on around the change, and
-    // each turn walks every widget of every page it holds, shown or not.
-    // Marked as off already, it leaves them alone; nothing paints during
-    // the change anyway, since painting waits for the next turn of event
-    // handling.
-    const bool updates = pages->updatesEnabled();
-    pages->setAttribute(Qt::WA_UpdatesDisabled, true);
-    pages->setCurrentWidget(page);
-    pages->setAttribute(Qt::WA_UpdatesDisabled, !updates);
-    if (updates)
-        pages->update();
-}
 
 TPage::TPage(const QString &name, const TPageContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
@@ -58,17 +38,14 @@ void TPage::requestStarting(const QString &request)
         m_notice->hide(); // tried again: the outcome of this request decides
 }
 
-void TPage::requestEnded(const QString &request, bool completed, RequestOutput &output)
+void TPage::requestEnded(const QString &request, bool completed, const std::function<void(bool)> &display)
 {
-    installRecords(request, output);
     if (m_notice && request == navName() && !completed) {
         showUnreachable();
         return;
     }
-    showRequestOutcome(request, completed, output);
+    display(completed);
 }
-
-void TPage::showRequestOutcome(const QString &, bool, RequestOutput &) {}
 
 void TPage::showUnreachable()
 {

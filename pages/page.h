@@ -1,11 +1,11 @@
 #pragma once
 
 // A page of the main window's page control `tbc_Client`.  A page builds its
-// own controls, runs its requests through the request port and shows their
-// outcome; it reaches the rest of the client through its context and asks
-// the window for a page change with `navigate`.
+// own controls, registers the requests whose outcome it shows, runs them
+// and keeps their records; it reaches the rest of the client through its
+// context and asks the window for a page change with `navigate`.
 
-#include "core/server/requestrunner.h"
+#include "core/server/requests.h"
 
 #include <QWidget>
 
@@ -13,23 +13,18 @@
 
 class QLabel;
 class TBusyIndicator;
-class TMainState;
-class TRequestPort;
+class TPracticeLauncher;
+class TSession;
 class TUnreachableNotice;
-class TWebShell;
 
-// Makes `page` the current page of the page control it is in, in a time
-// that does not grow with what the pages hold.  A focus inside the page
-// that goes is let go first: otherwise the page control looks for the next
-// focus by walking the window's whole focus chain, past every chapter row
-// and card the pages hold.
-void SelectStackPage(QWidget *page);
 
+// What a page reaches the rest of the client through: narrow enough for a
+// test to build a page with stand-ins and no web engine.
 struct TPageContext
 {
-    TMainState &state;
-    TRequestPort &requests;
-    TWebShell &web;
+    TSession &session;
+    TRequests &requests;
+    TPracticeLauncher &web;
     TBusyIndicator &busy;
     // An information box; tests take the text instead.
     std::function<void(const QString &)> showMessage;
@@ -57,18 +52,6 @@ public:
     // the last one goes.
     virtual void forgetSubject() {}
 
-    // The requests whose outcome this page shows: its navigation name.
-    virtual bool displays(const QString &request) const { return request == navName(); }
-    // Adds what the page contributes to a request of its own (the search key).
-    virtual void prepareRequest(RequestInput &) const {}
-    // A request of this page starts: an earlier failure notice goes, the
-    // outcome of this request decides.
-    void requestStarting(const QString &request);
-    // A request of this page ended; `completed` is false when it gave up.
-    // A list request that gave up shows the unreachable notice (a failure
-    // must not read as "no data"), otherwise the page's display step runs.
-    void requestEnded(const QString &request, bool completed, RequestOutput &output);
-
     // The control that takes the focus when the page has been opened: the
     // first one that takes Tab, unless a page knows where the user goes on.
     virtual QWidget *firstControl() const;
@@ -84,10 +67,30 @@ Q_SIGNALS:
     void navigate(const QString &navName);
 
 protected:
-    // Installs the records of its own a request brought (before anything shows).
-    virtual void installRecords(const QString &, RequestOutput &) {}
-    // The page's display step after its request.
-    virtual void showRequestOutcome(const QString &request, bool completed, RequestOutput &output);
+    // Registers a request whose outcome this page shows.  `start` takes what
+    // the request needs as it starts and returns its work (worker thread);
+    // once the wait has ended `install` takes the records the work stored
+    // (default ones when it stored none) and `display` runs the display step
+    // (`completed` false: it gave up).  The page's own list request
+    // (its navigation name) that gave up shows the unreachable notice
+    // instead of its display step: a failure must not read as "no data".
+    template <class Records>
+    void addRequest(const QString &name, std::function<TRecordWork<Records>()> start,
+                    std::function<void(Records &)> install, std::function<void(bool completed)> display)
+    {
+        requests().registerRequest(
+            name, MakeRequestHandler<Records>(
+                      [this, name, start = std::move(start)](const QString &) {
+                          requestStarting(name);
+                          return start();
+                      },
+                      [this, name, install = std::move(install), display = std::move(display)](bool completed,
+                                                                                               Records &records) {
+                          install(records);
+                          requestEnded(name, completed, display);
+                          return false;
+                      }));
+    }
     // The request gave up; the notice shows.
     virtual void showUnreachable();
     // 重试 on the unreachable notice: the page is entered again.
@@ -95,15 +98,20 @@ protected:
     // The empty label "lbl_<nav>_zwnr" and the unreachable notice of a data page.
     QLabel *addEmptyLabel(const QString &text);
 
-    TMainState &state() const { return m_context.state; }
-    TRequestPort &requests() const { return m_context.requests; }
-    TWebShell &web() const { return m_context.web; }
+    TSession &session() const { return m_context.session; }
+    TRequests &requests() const { return m_context.requests; }
+    TPracticeLauncher &web() const { return m_context.web; }
     TBusyIndicator &busy() const { return m_context.busy; }
     void ShowMessage(const QString &text) const { m_context.showMessage(text); }
 
     QLabel *m_emptyLabel = nullptr;
 
 private:
+    // A request of this page starts: an earlier failure notice goes, the
+    // outcome of this request decides.
+    void requestStarting(const QString &request);
+    void requestEnded(const QString &request, bool completed, const std::function<void(bool)> &display);
+
     TPageContext m_context;
     TUnreachableNotice *m_notice = nullptr;
     bool m_wasCurrent = false;

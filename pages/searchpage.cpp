@@ -3,13 +3,12 @@
 
 #include "pages/searchpage.h"
 
-#include "widgets/busyindicator.h"
 #include "core/rules/cardrules.h"
+#include "core/server/session.h"
+#include "web/practicelauncher.h"
+#include "widgets/busyindicator.h"
 #include "widgets/clickable.h"
 #include "widgets/fonts.h"
-#include "app/requestport.h"
-#include "app/tmainstate.h"
-#include "web/webshell.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -164,6 +163,22 @@ TSearchPage::TSearchPage(const TPageContext &context, QWidget *parent)
         if (Button9->width() > kGlyphWidth)
             Button9->setGeometry(1, 1, kGlyphWidth, Edit1->height() - 2);
     });
+    using Found = std::optional<TUserInfoArr>;
+    addRequest<Found>(
+        QStringLiteral("stcz"),
+        [this] {
+            return [findKey = Edit1->text(), appId = session().TestAppId()](TClientModule1 &module, Found &found) {
+                found = FetchFoundTests(module, findKey, appId);
+            };
+        },
+        [this](Found &found) {
+            if (found)
+                FindTestArr = std::move(*found);
+        },
+        [this](bool completed) {
+            if (!completed || FindTestArr.msg == NoDataMsg())
+                m_emptyLabel->show();
+        });
 }
 
 void TSearchPage::enter()
@@ -171,7 +186,7 @@ void TSearchPage::enter()
     makeCurrent();
     // The results stay in the state while the page is away, their cards
     // do not: they are made again, at the place the list stood.
-    const qsizetype found = state().FindTestArr.testsid.size();
+    const qsizetype found = FindTestArr.testsid.size();
     if (!m_resultsShown || found == 0 || m_cards->slotCount() >= found)
         return;
     ShowFindTestList();
@@ -192,28 +207,11 @@ QWidget *TSearchPage::firstControl() const
     return Edit1;
 }
 
-void TSearchPage::prepareRequest(RequestInput &input) const
-{
-    input.findKey = Edit1->text();
-}
-
-void TSearchPage::installRecords(const QString &, RequestOutput &output)
-{
-    if (output.userInfo)
-        state().FindTestArr = std::move(*output.userInfo);
-}
-
-void TSearchPage::showRequestOutcome(const QString &, bool completed, RequestOutput &)
-{
-    if (!completed || state().FindTestArr.msg == NoDataMsg())
-        m_emptyLabel->show();
-}
-
 // Search results are questions of the subject they were found in:
 // practising them under another subject would send ids it does not have.
 void TSearchPage::forgetSubject()
 {
-    state().FindTestArr = TUserInfoArr();
+    FindTestArr = TUserInfoArr();
     m_resultsShown = false;
     m_cards->hideArea();
     m_cards->hideCards();
@@ -222,7 +220,7 @@ void TSearchPage::forgetSubject()
 
 void TSearchPage::ShowFindTestList()
 {
-    m_cards->rebuild(state().FindTestArr, state().FindTestArr.testsid);
+    m_cards->rebuild(FindTestArr, FindTestArr.testsid);
 }
 
 void TSearchPage::layoutPage(int w, int h)
@@ -263,12 +261,12 @@ void TSearchPage::Button10Click()
     // and a second click in that time must find the search under way.
     busy().show();
     m_cards->hideArea();
-    state().ThreadSearchFlg = false;
+    bool ThreadSearchFlg = false;
     m_emptyLabel->hide();
     // A search that gave up hides the last results: they belong to another
     // keyword, and "练习本页" practises shown cards only.  Its display step
     // has shown the empty label.
-    if (requests().GetInterfaceData(state().ThreadSearchFlg, QStringLiteral("stcz")))
+    if (requests().GetInterfaceData(ThreadSearchFlg, QStringLiteral("stcz")))
         ShowFindTestList();
     else
         m_cards->hideCards();
@@ -277,9 +275,9 @@ void TSearchPage::Button10Click()
 
 void TSearchPage::Button8Click()
 {
-    if (state().FindTestArr.testsid.isEmpty() || busy().isShown())
+    if (FindTestArr.testsid.isEmpty() || busy().isShown())
         return; // nothing found, or the results are still being shown
-    const QString ids = IdListText(m_cards->visibleQuestionIds(state().FindTestArr));
+    const QString ids = IdListText(m_cards->visibleQuestionIds(FindTestArr));
     if (ids.isEmpty())
         return;
     web().LaunchPracticeByAddress(QStringLiteral("-1"), QStringLiteral("search"), ids);

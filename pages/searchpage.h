@@ -21,7 +21,6 @@ public:
     QWidget *firstControl() const override;
     void layoutPage(int width, int height) override;
     void forgetSubject() override;
-    void prepareRequest(RequestInput &input) const override;
 
     void ShowFindTestList();
     void Button9Click();
@@ -29,9 +28,10 @@ public:
     void Button10Click();
     void Button8Click();
 
+    // The questions the last search found.
+    TUserInfoArr FindTestArr;
+
 protected:
-    void installRecords(const QString &request, RequestOutput &output) override;
-    void showRequestOutcome(const QString &request, bool completed, RequestOutput &output) override;
     void retryAfterUnreachable() override { Button10Click(); }
 
 private:

@@ -1,15 +1,16 @@
 #include "pages/subjectchooser.h"
 
-#include "core/settings/appinfo.h"
 #include "core/rules/apptree.h"
+#include "core/server/catalogue.h"
+#include "core/server/requests.h"
+#include "core/server/session.h"
+#include "core/settings/appinfo.h"
+#include "core/settings/inifile.h"
+#include "web/webshell.h"
 #include "widgets/clickable.h"
 #include "widgets/elidedtext.h"
 #include "widgets/eventpump.h"
-#include "core/settings/inifile.h"
 #include "widgets/popup.h"
-#include "app/requestport.h"
-#include "app/tmainstate.h"
-#include "web/webshell.h"
 
 #include <QTreeWidget>
 
@@ -21,9 +22,9 @@ enum ItemRole { IsAppRole = Qt::UserRole + 1 };
 
 } // namespace
 
-TSubjectChooser::TSubjectChooser(TMainState &state, TRequestPort &requests, TWebShell &web, TPopup &popup,
+TSubjectChooser::TSubjectChooser(TSession &session, TRequests &requests, TWebShell &web, TPopup &popup,
                                  QObject *parent)
-    : QObject(parent), m_state(state), m_requests(requests), m_web(web), m_popup(popup)
+    : QObject(parent), m_session(session), m_requests(requests), m_web(web), m_popup(popup)
 {
     QWidget *page = popup.page("tbtm_appList");
     TreeView_app = new QTreeWidget(page);
@@ -41,19 +42,34 @@ TSubjectChooser::TSubjectChooser(TMainState &state, TRequestPort &requests, TWeb
     });
     ActivateItemsByKey(TreeView_app, QStringLiteral("科目"));
     popup.addFocusTarget(TreeView_app);
+    using Apps = std::optional<TAppListArr>;
+    requests.registerRequest(QStringLiteral("AppList"),
+                             MakeRequestHandler<Apps>(
+                                 [this](const QString &) {
+                                     if (Memo_AppList.isEmpty())
+                                         Memo_AppList = EmbeddedAppListText();
+                                     return [text = Memo_AppList](TClientModule1 &, Apps &apps) {
+                                         apps = AppListFromText(text);
+                                     };
+                                 },
+                                 [this](bool, Apps &apps) {
+                                     if (apps)
+                                         m_session.setAppListArr(std::move(*apps));
+                                     return false;
+                                 }));
 }
 
 void TSubjectChooser::MenuItem3Click()
 {
-    if (m_state.UserId == -1) {
+    if (m_session.UserId() == -1) {
         m_web.ShowSignInTip();
         return;
     }
     m_popup.toggle();
     m_popup.setCurrentPage("tbtm_AniIndicator");
-    m_state.ThreadAppFlg = false;
     if (TreeView_app->topLevelItemCount() == 0) {
-        m_requests.GetInterfaceData(m_state.ThreadAppFlg, QStringLiteral("AppList"));
+        bool ThreadAppFlg = false;
+        m_requests.GetInterfaceData(ThreadAppFlg, QStringLiteral("AppList"));
         BuildAppTree();
     }
     m_popup.setCurrentPage("tbtm_appList");
@@ -62,7 +78,7 @@ void TSubjectChooser::MenuItem3Click()
 
 void TSubjectChooser::BuildAppTree()
 {
-    const TAppListArr &apps = m_state.AppListArr;
+    const TAppListArr &apps = m_session.AppListArr();
     TreeView_app->clear();
     const QList<AppTreeNode> plan = PlanAppTree(apps);
     QList<QTreeWidgetItem *> items;
@@ -91,23 +107,24 @@ void TSubjectChooser::ToggleTreeItem(QTreeWidgetItem *item)
 
 void TSubjectChooser::SelectApp(QTreeWidgetItem *item)
 {
-    TMainState &s = m_state;
-    s.TestAppId = item->data(0, Qt::UserRole).toInt();
-    const qsizetype row = s.AppListArr.appid.indexOf(QString::number(s.TestAppId));
+    TSession &s = m_session;
+    s.setTestAppId(item->data(0, Qt::UserRole).toInt());
+    const TAppListArr &apps = s.AppListArr();
+    const qsizetype row = apps.appid.indexOf(QString::number(s.TestAppId()));
     if (row >= 0) {
-        s.TestAppName = s.AppListArr.caption.value(row);
-        s.TestAppEName = s.AppListArr.appname.value(row);
-        s.TestNum = s.AppListArr.testnum.value(row);
+        s.setTestAppName(apps.caption.value(row));
+        s.setTestAppEName(apps.appname.value(row));
+        s.setTestNum(apps.testnum.value(row));
     }
     Q_EMIT navigate(QStringLiteral("home"));
     try {
-        SaveUserApp(s.appInfoFile(), QString::number(s.UserId), QString::number(s.TestAppId), s.TestNum,
-                    s.TestAppEName, s.TestAppName);
+        SaveUserApp(s.appInfoFile(), QString::number(s.UserId()), QString::number(s.TestAppId()), s.TestNum(),
+                    s.TestAppEName(), s.TestAppName());
     } catch (const IniWriteError &) {
         // Not remembered for the next sign-in; the subject is chosen all the same.
         Q_EMIT settingsNotSaved();
     }
     m_popup.hide();
-    s.isNowUser = false;
+    s.setNowUser(false);
     Q_EMIT subjectChosen();
 }

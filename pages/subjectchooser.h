@@ -3,22 +3,24 @@
 // The subject chooser, the popup's page `tbtm_appList`: the tree of the
 // built-in catalogue, categories folding and unfolding, subjects chosen.
 // Choosing a subject makes it current, remembers it for the signed-in user
-// and takes the user to the home page.
+// and takes the user to the home page.  It owns the request "AppList" that
+// reads the subject list.
 
 #include <QObject>
+#include <QString>
 
 class QTreeWidget;
 class QTreeWidgetItem;
-class TMainState;
+class TSession;
 class TPopup;
-class TRequestPort;
+class TRequests;
 class TWebShell;
 
 class TSubjectChooser : public QObject
 {
     Q_OBJECT
 public:
-    TSubjectChooser(TMainState &state, TRequestPort &requests, TWebShell &web, TPopup &popup, QObject *parent);
+    TSubjectChooser(TSession &session, TRequests &requests, TWebShell &web, TPopup &popup, QObject *parent);
 
     // "切换科目": the chooser in the popup (a reminder to sign in first).
     void MenuItem3Click();
@@ -33,9 +35,10 @@ Q_SIGNALS:
     void settingsNotSaved();
 
 private:
-    TMainState &m_state;
-    TRequestPort &m_requests;
+    TSession &m_session;
+    TRequests &m_requests;
     TWebShell &m_web;
     TPopup &m_popup;
     QTreeWidget *TreeView_app;
+    QString Memo_AppList; // the catalogue's text, read once
 };

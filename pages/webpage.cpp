@@ -1,8 +1,8 @@
 #include "pages/webpage.h"
 
-#include "widgets/busyindicator.h"
 #include "web/tchromium.h"
 #include "web/webshell.h"
+#include "widgets/busyindicator.h"
 
 #include <QVBoxLayout>
 

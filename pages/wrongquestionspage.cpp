@@ -1,6 +1,6 @@
 #include "pages/wrongquestionspage.h"
 
-#include "app/tmainstate.h"
+#include "core/server/tservermethods1client.h"
 
 #include <QPushButton>
 
@@ -10,7 +10,8 @@ const TCollectionTraits kWrongQuestionsPage = {
     TCardList::Kind::Errors, "tbtm_ctcz", "vrtscrlbx_UserError", "tv_ctcz_Bottom",
     "Button7", "移除全部错题", "Button6", "暂无错题重做",
     "Button_UserError", "DeleteError", "errtest",
-    &TMainState::UserErrorArr, &TUserInfoArr::UserTestLogid, &TMainState::ThreadErrorFlg,
+    &TUserInfoArr::UserTestLogid,
+    &TServerMethods1Client::GetUserErrorTest, &TServerMethods1Client::DeleteUserError,
 };
 
 } // namespace

@@ -11,8 +11,14 @@ class TWrongQuestionsPage : public TCollectionPage
 public:
     TWrongQuestionsPage(const TPageContext &context, QWidget *parent);
 
+    // The user's wrong questions.
+    TUserInfoArr UserErrorArr;
+
     void ShowUserErrorList();
     void DeleteUserErrorClick(QObject *sender);
     void Button7Click(); // remove all wrong questions
     void Button6Click(); // practise the page
+
+protected:
+    TUserInfoArr &list() override { return UserErrorArr; }
 };

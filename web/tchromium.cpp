@@ -1,9 +1,9 @@
 #include "web/tchromium.h"
 
-#include "widgets/freedmemory.h"
-#include "web/loadingcover.h"
 #include "core/web/pageevents.h"
+#include "web/loadingcover.h"
 #include "web/stoppednotice.h"
+#include "widgets/freedmemory.h"
 
 #include <QChildEvent>
 #include <QLoggingCategory>

@@ -1,20 +1,20 @@
 #include "web/webshell.h"
 
+#include "core/server/session.h"
 #include "core/settings/appinfo.h"
-#include "widgets/busyindicator.h"
 #include "core/settings/inifile.h"
-#include "pages/page.h"
-#include "web/tchromium.h"
-#include "app/tmainstate.h"
 #include "core/web/weburls.h"
+#include "web/tchromium.h"
+#include "widgets/busyindicator.h"
+#include "widgets/stackpage.h"
 
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
-TWebShell::TWebShell(TMainState &state, TBusyIndicator &busy, QWidget *practicePage, QObject *parent)
-    : QObject(parent), m_state(state), m_busy(busy), m_practicePage(practicePage),
+TWebShell::TWebShell(TSession &session, TBusyIndicator &busy, QWidget *practicePage, QObject *parent)
+    : QObject(parent), m_session(session), m_busy(busy), m_practicePage(practicePage),
       m_profile(CreateSharedProfile(nullptr))
 {
     chrmfmx_grzx = new TChromium(m_profile, QStringLiteral("chrmfmx_grzx"), nullptr);
@@ -65,17 +65,17 @@ void TWebShell::ShowLoadingPage(TChromium *browser)
         browser->loadAddress(QStringLiteral("about:blank"));
     // The page loaded next counts as new, as after any change of page, even
     // when its address is the last one seen.
-    if (!m_state.isNowUser)
-        m_state.OldURL = QStringLiteral("about:blank");
+    if (!m_session.isNowUser())
+        OldURL = QStringLiteral("about:blank");
     CoverWhileLoading(browser);
 }
 
 void TWebShell::CoverWhileLoading(TChromium *browser)
 {
-    if (m_state.Memo_loading_html.isEmpty())
-        m_state.Memo_loading_html = LoadingPageHtml();
+    if (Memo_loading_html.isEmpty())
+        Memo_loading_html = LoadingPageHtml();
     if (m_showLoadingPage)
-        browser->coverWithLoadingPage(m_state.Memo_loading_html);
+        browser->coverWithLoadingPage(Memo_loading_html);
 }
 
 void TWebShell::restBrowsersOutside(const QWidget *shownPage)
@@ -105,11 +105,11 @@ void TWebShell::LaunchPracticeByAddress(const QString &testclassid, const QStrin
 {
     m_lastLaunch = [=, this] { LaunchPracticeByAddress(testclassid, action, testids); };
     SelectStackPage(m_practicePage);
-    m_state.practiceLaunched(action);
+    m_session.chapterRefresh().practiceLaunched(action);
     m_busy.show();
     chrmfmx_Test->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the practice
     ShowLoadingPage(chrmfmx_Test);
-    chrmfmx_Test->loadAddress(MakePracticeUrl(QString::number(m_state.TestAppId), testclassid, action, testids,
+    chrmfmx_Test->loadAddress(MakePracticeUrl(QString::number(m_session.TestAppId()), testclassid, action, testids,
                                               QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("all")));
     m_busy.startPageLoadLimit();
 }
@@ -121,7 +121,7 @@ void TWebShell::LaunchPracticeByTransferPage(const QString &testclassid, const Q
     SelectStackPage(m_practicePage);
     chrmfmx_Test->setFocus(Qt::OtherFocusReason);
     chrmfmx_Test->loadAddress(QStringLiteral("about:blank"));
-    chrmfmx_Test->loadDocument(MakeTransferPage(QString::number(m_state.TestAppId), testclassid,
+    chrmfmx_Test->loadDocument(MakeTransferPage(QString::number(m_session.TestAppId()), testclassid,
                                                 QStringLiteral("practice"), QStringLiteral("-1"), scores,
                                                 testtypeids, testnums));
 }
@@ -135,18 +135,18 @@ void TWebShell::RelaunchPractice()
 
 void TWebShell::chrmfmx_grzxLoadStart(TChromium *sender, const QUrl &url)
 {
-    if (m_state.isNowUser)
+    if (m_session.isNowUser())
         return;
     const QString address = MarkerAddress(url.isValid() ? url : sender->mainFrameUrl());
-    if (address == m_state.OldURL)
+    if (address == OldURL)
         return;
-    m_state.OldURL = address;
+    OldURL = address;
     switch (FindMarker(address)) {
     case PageMarker::Home:
         Q_EMIT homeRequested();
         break;
     case PageMarker::LoginOut:
-        m_state.UserId = -1;
+        m_session.setUserId(-1);
         break;
     case PageMarker::LoginOk:
         if (const auto marker = ParseSignInMarker(address))
@@ -172,7 +172,7 @@ void TWebShell::chrmfmx_grzxLoadEnd(TChromium *sender)
     }
     if (!IsSignInPage(address))
         return;
-    const LoginInfo info = LoadLoginInfo(m_state.appInfoFile());
+    const LoginInfo info = LoadLoginInfo(m_session.appInfoFile());
     sender->runScript(FillUserNameScript(info.userName));
     sender->runScript(FillPassWordScript(info.passWord));
     sender->runScript(FillRememberScript(info.isRemembe));
@@ -189,7 +189,7 @@ void TWebShell::chrmfmx_grzxJsdialog(TChromium *, const QString &message)
     if (!credentials)
         return; // not a credential message: nothing is stored
     try {
-        SaveLoginInfo(m_state.appInfoFile(), credentials->userName, credentials->passWord, credentials->remember);
+        SaveLoginInfo(m_session.appInfoFile(), credentials->userName, credentials->passWord, credentials->remember);
     } catch (const IniWriteError &) {
         Q_EMIT settingsNotSaved(); // the stored credentials stay as they were
     } catch (const std::exception &) {

@@ -7,8 +7,10 @@
 // signals: a user signed in, go to the home page, go to the chapters.
 
 #include "core/web/pageevents.h"
+#include "web/practicelauncher.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -17,14 +19,14 @@ class QWebEngineProfile;
 class QWidget;
 class TBusyIndicator;
 class TChromium;
-class TMainState;
+class TSession;
 
-class TWebShell : public QObject
+class TWebShell : public QObject, public TPracticeLauncher
 {
     Q_OBJECT
 public:
     // `practicePage` is the page `tbtm_web` where practice pages show.
-    TWebShell(TMainState &state, TBusyIndicator &busy, QWidget *practicePage, QObject *parent);
+    TWebShell(TSession &session, TBusyIndicator &busy, QWidget *practicePage, QObject *parent);
     ~TWebShell() override;
 
     // The personal centre, practice, statistics and guide browsers; the
@@ -34,17 +36,14 @@ public:
     TChromium *chrmfmx_tjfx = nullptr;
     TChromium *chrmfmx_Help = nullptr;
 
-    // The loading page over a browser while the caller loads its next page.
-    void ShowLoadingPage(TChromium *browser);
-    // The loading page over a browser whose load is under way.
-    void CoverWhileLoading(TChromium *browser);
+    void ShowLoadingPage(TChromium *browser) override;
+    void CoverWhileLoading(TChromium *browser) override;
     // Asks the sign-in page to remind the user to sign in.
     void ShowSignInTip();
     // The practice page at its address, in `chrmfmx_Test`.
-    void LaunchPracticeByAddress(const QString &testclassid, const QString &action, const QString &testids);
-    // The practice page through the transfer page (the mock exam).
+    void LaunchPracticeByAddress(const QString &testclassid, const QString &action, const QString &testids) override;
     void LaunchPracticeByTransferPage(const QString &testclassid, const QString &scores,
-                                      const QString &testtypeids, const QString &testnums);
+                                      const QString &testtypeids, const QString &testnums) override;
     // The last practice launch once more (its page stopped: 重新开始练习).
     void RelaunchPractice();
 
@@ -71,7 +70,11 @@ Q_SIGNALS:
     void settingsNotSaved();
 
 private:
-    TMainState &m_state;
+    TSession &m_session;
+    // The last address whose load start was handled.
+    QString OldURL;
+    // The loading page's text, read once.
+    QString Memo_loading_html;
     bool m_restBrowsers = true;
     bool m_signInTipPending = false; // asked for before a page of the site had loaded
     TBusyIndicator &m_busy;

@@ -47,3 +47,9 @@ QList<AppTreeNode> PlanAppTree(const TAppListArr &list)
     }
     return planner.plan;
 }
+
+TAppListArr AppListFromText(const QString &text)
+{
+    const auto object = ExpectObject<TAppListObject>(JsonToObject(text));
+    return AppListObjectToArr(object.get());
+}

@@ -19,3 +19,7 @@ struct AppTreeNode
 // pass over an index of the rows by parent id; rows under ids that are not
 // reachable never appear, and a row is never added below itself.
 QList<AppTreeNode> PlanAppTree(const TAppListArr &list);
+
+// The subject chooser's request "AppList", on the worker thread: the
+// subject list read from the catalogue's text.  Needs no server.
+TAppListArr AppListFromText(const QString &text);

@@ -1,5 +1,8 @@
 #include "core/rules/cardrules.h"
 
+#include "core/server/requestrunner.h"
+#include "core/server/tclientmodule1.h"
+
 QString CardTitle(const QString &testtype, const QString &title, const QString &a3title,
                   const QString &btitle)
 {
@@ -61,4 +64,19 @@ int PositionAfter(const QString &name, const char *prefix)
     bool ok = false;
     const int position = name.mid(int(qstrlen(prefix))).toInt(&ok);
     return ok && position >= 0 ? position : -1;
+}
+
+TUserInfoArr FetchUserList(TClientModule1 &module, UserListCall call, qint32 appId, qint32 userId)
+{
+    return UserInfoObjectToArr((*RequireProxy(module).*call)(appId, userId).get());
+}
+
+TUserInfoArr FetchFoundTests(TClientModule1 &module, const QString &findKey, qint32 appId)
+{
+    return UserInfoObjectToArr(RequireProxy(module)->FindTests(findKey, appId, 1).get());
+}
+
+bool DeleteEntries(TClientModule1 &module, DeleteCall call, const QString &ids)
+{
+    return (*RequireProxy(module).*call)(ids);
 }

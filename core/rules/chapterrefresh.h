@@ -4,7 +4,8 @@
 // chapter's rows sit in the shared row pool.  Practising from a chapter
 // makes that chapter's statistics stale; practising or changing a
 // collection makes every chapter's stale; entering the page again rebuilds
-// what is stale.  All writes to these fields go through this type.
+// what is stale.  Its fields are read and changed through its operations
+// only.
 
 #include "core/rules/chapterrules.h"
 #include "core/server/data_structure.h"
@@ -15,16 +16,6 @@
 class TChapterRefresh
 {
 public:
-    // Which chapter statistics to refresh when the chapter page is entered
-    // again: a chapter id, "-1" for every chapter of the subject, empty for none.
-    QString PresentTestClassId;
-    // The chapter last opened on the chapter page.
-    QString OldPresentTestClassId;
-    // The chapters built so far, one record each.
-    TRecordsDataArr RecordsDataArr;
-    // Rows of the shared pool allocated so far.
-    qint32 TestClassMax = 0;
-
     QString presentTestClassId() const { return PresentTestClassId; }
     const TRecordsDataArr &recordsData() const { return RecordsDataArr; }
     int chapterSlots() const { return TestClassMax; }
@@ -49,4 +40,15 @@ public:
     QStringList markForRefresh(const QString &id, qint32 appId);
     // Another user signed in: every chapter is built again on its next visit.
     void otherUserSignedIn();
+
+private:
+    // Which chapter statistics to refresh when the chapter page is entered
+    // again: a chapter id, "-1" for every chapter of the subject, empty for none.
+    QString PresentTestClassId;
+    // The chapter last opened on the chapter page.
+    QString OldPresentTestClassId;
+    // The chapters built so far, one record each.
+    TRecordsDataArr RecordsDataArr;
+    // Rows of the shared pool allocated so far.
+    qint32 TestClassMax = 0;
 };

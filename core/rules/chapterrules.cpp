@@ -1,5 +1,8 @@
 #include "core/rules/chapterrules.h"
 
+#include "core/server/requestrunner.h"
+#include "core/server/tclientmodule1.h"
+
 #include <cfloat>
 #include <limits>
 
@@ -187,4 +190,19 @@ SlotRange ChapterSlotRange(TRecordsDataArr &records, const QString &chapterId, q
     range.end = range.start + records[marked].testClassCount;
     records[marked].isRefresh = false;
     return range;
+}
+
+TUserTestsClassCountArr FetchChapters(TClientModule1 &module, qint32 appId, qint32 userId)
+{
+    const auto chapters = RequireProxy(module)->GetTestsClass(appId);
+    const TTestClassObject &chapterObject = RequireObject(chapters);
+    const auto counts = RequireProxy(module)->GetUserTestsClassCount(appId, userId);
+    return MergeClassCount(&chapterObject, counts.get());
+}
+
+TUserTestsClassCountArr FetchRefreshedCounts(TClientModule1 &module, qint32 appId, qint32 userId,
+                                             const TUserTestsClassCountArr &current)
+{
+    const auto counts = RequireProxy(module)->GetUserTestsClassCount(appId, userId);
+    return RefreshClassCount(current, counts.get());
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+class TClientModule1;
+
 // The rate of right answers in percent: right / tested computed in binary
 // floating point with a 64-bit mantissa (quotient first, each step rounded
 // to nearest), times 100, truncated.  53 of 100 gives 52.  0 when nothing
@@ -55,3 +57,10 @@ struct SlotRange
 // after all others.
 SlotRange ChapterSlotRange(TRecordsDataArr &records, const QString &chapterId, qint32 n);
 qint64 EmulatedCorrectRate(qint64 tested, qint64 right);
+
+// The chapter page's requests, on the worker thread.  "zjlx": the chapters
+// of the subject with the user's counts.  "RefreshTestClass": the user's
+// counts again, merged into the rows shown (`current`).
+TUserTestsClassCountArr FetchChapters(TClientModule1 &module, qint32 appId, qint32 userId);
+TUserTestsClassCountArr FetchRefreshedCounts(TClientModule1 &module, qint32 appId, qint32 userId,
+                                             const TUserTestsClassCountArr &current);

@@ -1,5 +1,8 @@
 #include "core/rules/guidetree.h"
 
+#include "core/server/requestrunner.h"
+#include "core/server/tclientmodule1.h"
+
 GuideTreePlan PlanGuideTree(const QStringList &codes)
 {
     GuideTreePlan plan;
@@ -33,4 +36,9 @@ GuideTreePlan PlanGuideTree(const QStringList &codes)
         }
     }
     return plan;
+}
+
+TTestHelpArr FetchGuide(TClientModule1 &module, qint32 appId)
+{
+    return TestHelpObjectToArr(RequireProxy(module)->GetTestsHelp(appId).get());
 }

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+class TClientModule1;
+
 struct GuideTreeNode
 {
     qsizetype topic;  // position in TTestHelpArr
@@ -28,3 +30,6 @@ struct GuideTreePlan
 // under the current parent; any other topic is not shown, nor is a topic
 // that comes before the first top-level topic.
 GuideTreePlan PlanGuideTree(const QStringList &helptreeid);
+
+// The guide page's request "kszn", on the worker thread: the guide topics.
+TTestHelpArr FetchGuide(TClientModule1 &module, qint32 appId);

@@ -1,5 +1,8 @@
 #include "core/rules/mockexamrules.h"
 
+#include "core/server/requestrunner.h"
+#include "core/server/tclientmodule1.h"
+
 namespace {
 constexpr char16_t kBackspace = 8;
 
@@ -79,4 +82,10 @@ MockExamLists BuildMockExamLists(const TTestClassArr &classes, const QStringList
     }
     const QChar comma(QLatin1Char(','));
     return {sections.join(comma), ids.join(comma), nums.join(comma), scores.join(comma)};
+}
+
+void FetchMockExam(TClientModule1 &module, qint32 appId, MockExamRecords &records)
+{
+    records.classes = TestClassObjectToArr(RequireProxy(module)->GetTestsClass(appId).get());
+    records.types = TestTypeObjectToArr(RequireProxy(module)->GetTestsType(appId).get());
 }

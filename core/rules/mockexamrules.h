@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class TClientModule1;
+
 // A score as typed at the end: one digit, optionally "." and one more digit.
 bool IsValidScoreText(const QString &text);
 
@@ -37,3 +41,13 @@ struct MockExamLists
 // id, in list order) and the types whose number is neither empty nor "0".
 MockExamLists BuildMockExamLists(const TTestClassArr &classes, const QStringList &tickedChapters,
                                  const QList<MockExamType> &types);
+
+// The mock exam page's request "mnkc", on the worker thread: the chapters,
+// then the question types.  The chapters stay stored when the second call
+// fails.
+struct MockExamRecords
+{
+    std::optional<TTestClassArr> classes;
+    std::optional<TTestTypeArr> types;
+};
+void FetchMockExam(TClientModule1 &module, qint32 appId, MockExamRecords &records);

@@ -1,5 +1,8 @@
 #include "core/rules/onlinecount.h"
 
+#include "core/server/requestrunner.h"
+#include "core/server/tclientmodule1.h"
+
 #include <cmath>
 
 QString FormatOnlineCount(const QString &count)
@@ -30,4 +33,9 @@ QString FormatOnlineCount(const QString &count)
     }
     display.replace(QLatin1Char(','), QChar(0x3000));
     return display;
+}
+
+QString FetchOnlineCount(TClientModule1 &module)
+{
+    return RequireProxy(module)->GetOnlineCount();
 }

@@ -13,16 +13,22 @@ void RequestState::setNotify(std::function<void()> notify)
     m_notify = std::move(notify);
 }
 
-RequestOutput RequestState::output() const
+std::any RequestState::records() const
 {
     std::lock_guard lock(m_mutex);
-    return m_output;
+    return m_records;
 }
 
-void RequestState::store(const std::function<void(RequestOutput &)> &change)
+std::any RequestState::takeRecords()
 {
     std::lock_guard lock(m_mutex);
-    change(m_output);
+    return std::move(m_records);
+}
+
+void RequestState::storeRecords(std::any records)
+{
+    std::lock_guard lock(m_mutex);
+    m_records = std::move(records);
 }
 
 void RequestState::endWorker()
@@ -50,9 +56,7 @@ void RequestState::waitTick(int ms)
     m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return workerEnded(); });
 }
 
-namespace {
-
-std::shared_ptr<TServerMethods1Client> proxyOf(TClientModule1 &module)
+std::shared_ptr<TServerMethods1Client> RequireProxy(TClientModule1 &module)
 {
     auto proxy = module.ServerProxy();
     if (!proxy)
@@ -60,74 +64,17 @@ std::shared_ptr<TServerMethods1Client> proxyOf(TClientModule1 &module)
     return proxy;
 }
 
-// Every call goes through the proxy current at that moment.
-template <class T> const T &require(const std::shared_ptr<T> &object)
-{
-    if (!object)
-        throw ConversionError(QStringLiteral("the server sent no object"));
-    return *object;
-}
-
-} // namespace
-
 void RunRequestAttempt(TClientModule1 &module, RequestState &state)
 {
-    const RequestInput &in = state.input();
-    const QString &name = in.FunctionName;
-    if (name == QLatin1String("RefreshTestClass")) {
-        auto counts = proxyOf(module)->GetUserTestsClassCount(in.appid, in.userid);
-        auto record = RefreshClassCount(in.currentCounts, counts.get());
-        state.store([&](RequestOutput &out) { out.classCount = std::move(record); });
-    } else if (name == QLatin1String("AppList")) {
-        auto object = ExpectObject<TAppListObject>(JsonToObject(in.appListText));
-        auto record = AppListObjectToArr(object.get());
-        state.store([&](RequestOutput &out) { out.appList = std::move(record); });
-    } else if (name == QLatin1String("home")) {
-        const QString count = proxyOf(module)->GetOnlineCount();
-        state.store([&](RequestOutput &out) { out.OnlineCount = count; });
-    } else if (name == QLatin1String("zjlx")) {
-        auto chapters = proxyOf(module)->GetTestsClass(in.appid);
-        const TTestClassObject &chapterObject = require(chapters);
-        auto classes = TestClassObjectToArr(&chapterObject);
-        state.store([&](RequestOutput &out) { out.testClass = classes; });
-        auto counts = proxyOf(module)->GetUserTestsClassCount(in.appid, in.userid);
-        auto merged = MergeClassCount(&chapterObject, counts.get());
-        state.store([&](RequestOutput &out) { out.classCount = std::move(merged); });
-    } else if (name == QLatin1String("kszn")) {
-        auto record = TestHelpObjectToArr(proxyOf(module)->GetTestsHelp(in.appid).get());
-        state.store([&](RequestOutput &out) { out.testHelp = std::move(record); });
-    } else if (name == QLatin1String("mnkc")) {
-        auto classes = TestClassObjectToArr(proxyOf(module)->GetTestsClass(in.appid).get());
-        state.store([&](RequestOutput &out) { out.testClass = std::move(classes); });
-        auto types = TestTypeObjectToArr(proxyOf(module)->GetTestsType(in.appid).get());
-        state.store([&](RequestOutput &out) { out.testType = std::move(types); });
-    } else if (name == QLatin1String("wdbj") || name == QLatin1String("wdsc") ||
-               name == QLatin1String("ctcz") || name == QLatin1String("stcz")) {
-        auto proxy = proxyOf(module);
-        std::shared_ptr<TUserInfoObject> object;
-        if (name == QLatin1String("wdbj"))
-            object = proxy->GetUserNote(in.appid, in.userid);
-        else if (name == QLatin1String("wdsc"))
-            object = proxy->GetUserFav(in.appid, in.userid);
-        else if (name == QLatin1String("ctcz"))
-            object = proxy->GetUserErrorTest(in.appid, in.userid);
-        else
-            object = proxy->FindTests(in.findKey, in.appid, 1);
-        auto record = UserInfoObjectToArr(object.get());
-        state.store([&](RequestOutput &out) { out.userInfo = std::move(record); });
-    } else if (name == QLatin1String("DeleteFav") || name == QLatin1String("DeleteNote") ||
-               name == QLatin1String("DeleteError")) {
-        auto proxy = proxyOf(module);
-        bool removed = false;
-        if (name == QLatin1String("DeleteFav"))
-            removed = proxy->DeleteUserFav(in.DeleteId);
-        else if (name == QLatin1String("DeleteNote"))
-            removed = proxy->DeleteUserNote(in.DeleteId);
-        else
-            removed = proxy->DeleteUserError(in.DeleteId);
-        state.store([&](RequestOutput &out) { out.isDelete = removed; });
+    std::any records = state.records();
+    try {
+        if (state.work())
+            state.work()(module, records);
+    } catch (...) {
+        state.storeRecords(std::move(records)); // what came before the failure
+        throw;
     }
-    // Any other name does nothing and completes.
+    state.storeRecords(std::move(records));
 }
 
 int RetryPauseMs(const RequestTiming &timing, int attempt)
@@ -239,10 +186,10 @@ void runWatcher(std::shared_ptr<TClientModule1> module, std::shared_ptr<RequestS
 
 } // namespace
 
-std::shared_ptr<RequestState> StartRequest(const std::shared_ptr<TClientModule1> &module,
-                                           RequestInput input, const RequestTiming &timing)
+std::shared_ptr<RequestState> StartRequest(const std::shared_ptr<TClientModule1> &module, RequestWork work,
+                                           const RequestTiming &timing, bool completed)
 {
-    auto state = std::make_shared<RequestState>(std::move(input));
+    auto state = std::make_shared<RequestState>(std::move(work), completed);
     module->threadStarted();
     runOnRequestThread([module, state, timing] {
         runWatcher(module, state, timing);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The background side of a page request: a watcher thread and a worker
-// thread per request.  The worker runs the server calls of the named
-// request (at most `attempts` attempts, reconnecting after each failure)
+// thread per request.  The worker runs the request's work (its owner's
+// server calls, see RequestWork) (at most `attempts` attempts, reconnecting after each failure)
 // and converts the results into records.  The watcher is a hang detector:
 // it forces a reconnect, which cuts off the call in flight, only when no
 // byte has arrived from the server for its patience (`ticksPerReconnect`
@@ -20,14 +20,15 @@
 
 #include <QString>
 
+#include <any>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 class TClientModule1;
+class TServerMethods1Client;
 
 struct RequestTiming
 {
@@ -54,42 +55,34 @@ int PatienceTicks(const RequestTiming &timing, int reconnects);
 // The longest a request lasts, in milliseconds.
 qint64 RequestWindowMs(const RequestTiming &timing);
 
-// What a request reads from the main window, taken when it starts.
-struct RequestInput
-{
-    QString FunctionName;
-    QString DeleteId;
-    bool initialFlag = false;
-    qint32 appid = -1;
-    qint32 userid = -1;
-    QString findKey;                        // "stcz"
-    QString appListText;                    // "AppList"
-    TUserTestsClassCountArr currentCounts; // "RefreshTestClass"
-};
+// One attempt of a request, on the worker thread: the server calls and the
+// conversion of their answers into the request's records, which it keeps in
+// `records` (of the type its owner chose).  Throws on any failure; what it
+// stored before a failure stays stored, for the next attempt and for the
+// caller.
+using RequestWork = std::function<void(TClientModule1 &module, std::any &records)>;
 
-// Records and answers a request produced.  A request that failed after its
-// first copy still carries that first record.
-struct RequestOutput
+// The proxy current at this moment; throws when there is no connection.
+std::shared_ptr<TServerMethods1Client> RequireProxy(TClientModule1 &module);
+// The object a call returned; throws when the server sent none.
+template <class T> const T &RequireObject(const std::shared_ptr<T> &object)
 {
-    std::optional<TAppListArr> appList;
-    std::optional<TTestClassArr> testClass;
-    std::optional<TUserTestsClassCountArr> classCount;
-    std::optional<TTestHelpArr> testHelp;
-    std::optional<TTestTypeArr> testType;
-    std::optional<TUserInfoArr> userInfo; // notes, favourites, wrong questions or search
-    QString OnlineCount;
-    bool isDelete = false;
-};
+    if (!object)
+        throw ConversionError(QStringLiteral("the server sent no object"));
+    return *object;
+}
 
 class RequestState
 {
 public:
-    explicit RequestState(RequestInput input) : m_input(std::move(input))
+    // `completed` is the caller's flag as the request starts: a request
+    // that counts as completed already makes no attempt.
+    explicit RequestState(RequestWork work, bool completed = false) : m_work(std::move(work))
     {
-        ThreadDataFlg.store(m_input.initialFlag);
+        ThreadDataFlg.store(completed);
     }
 
-    const RequestInput &input() const { return m_input; }
+    const RequestWork &work() const { return m_work; }
 
     // Completed: set by the worker after its last write (release).
     std::atomic<bool> ThreadDataFlg{false};
@@ -106,10 +99,13 @@ public:
     // waiting caller, cleared before the caller's wait goes away.
     void setNotify(std::function<void()> notify);
 
-    RequestOutput output() const;
+    // The records the attempts stored so far (a copy: a worker given up may
+    // still be storing).
+    std::any records() const;
+    std::any takeRecords();
 
     // The state's own book-keeping, used by the threads.
-    void store(const std::function<void(RequestOutput &)> &change);
+    void storeRecords(std::any records);
     void endWorker();
     void abandon();
     // Waits one watcher tick; returns early when the worker ended.
@@ -122,19 +118,21 @@ private:
     // Sets `flag` and wakes the watcher and the waiting caller.
     void raise(std::atomic<bool> &flag);
 
-    RequestInput m_input;
+    RequestWork m_work;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    RequestOutput m_output;
+    std::any m_records;
     std::function<void()> m_notify;
     std::atomic<bool> m_workerEnded{false};
     std::atomic<bool> m_abandoned{false};
 };
 
 // Starts the watcher, which starts the worker.  Returns at once.
-std::shared_ptr<RequestState> StartRequest(const std::shared_ptr<TClientModule1> &module,
-                                           RequestInput input, const RequestTiming &timing);
+// `completed` as for RequestState.
+std::shared_ptr<RequestState> StartRequest(const std::shared_ptr<TClientModule1> &module, RequestWork work,
+                                           const RequestTiming &timing, bool completed = false);
 
-// One attempt of a request (the worker's step 2); throws on any failure.
+// One attempt of a request (the worker's step 2): runs its work on the
+// records stored so far and keeps what it stored; throws on any failure.
 // Exposed so that benchmarks can make the same calls directly.
 void RunRequestAttempt(TClientModule1 &module, RequestState &state);

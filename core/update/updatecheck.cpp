@@ -1,7 +1,7 @@
 #include "core/update/updatecheck.h"
 
-#include "core/settings/appconfig.h"
 #include "core/server/tclientmodule1.h"
+#include "core/settings/appconfig.h"
 #include "core/update/updaterules.h"
 
 #include <QDir>

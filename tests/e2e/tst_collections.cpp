@@ -3,6 +3,10 @@
 // buttons, with the service's call log checked after every step.
 
 #include "clientsession.h"
+#include "pages/favouritespage.h"
+#include "pages/notespage.h"
+#include "pages/searchpage.h"
+#include "core/server/session.h"
 #include "web/webshell.h"
 #include "serviceprocess.h"
 #include "web/tchromium.h"
@@ -91,7 +95,7 @@ void TestCollections::signIn(const QString &name, const QString &password, int u
     m_main->setMessageHook([](const QString &text) { QFAIL(qPrintable(QStringLiteral("unexpected message ") + text)); });
     QVERIFY(WaitForSignInPage(*m_main));
     QVERIFY(SubmitSignIn(*m_main, name, password, false));
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, userId, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), userId, 20000);
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
     QTRY_VERIFY_WITH_TIMEOUT(!control(QStringLiteral("AniIndicator1"))->isVisible(), 10000);
 }
@@ -117,7 +121,7 @@ void TestCollections::deleteAndEditNotes()
     m_service->clearLog();
     navigate("wdbj");
     QCOMPARE(calls(), (QJsonArray{QJsonObject{{"method", "TServerMethods1.GetUserNote"}, {"params", QJsonArray{10218, 1234}}}}));
-    const TUserInfoArr notes = m_main->UserNoteArr;
+    const TUserInfoArr notes = m_main->findChild<TNotesPage *>()->UserNoteArr;
     QCOMPARE(notes.testsid.size(), 5);
 
     // Delete the first note.
@@ -145,8 +149,8 @@ void TestCollections::deleteAndEditNotes()
     // The next visit fetches the list again: four notes, the edited text kept.
     navigate("home");
     navigate("wdbj");
-    QCOMPARE(m_main->UserNoteArr.testsid.size(), 4);
-    QCOMPARE(m_main->UserNoteArr.note[0], edited);
+    QCOMPARE(m_main->findChild<TNotesPage *>()->UserNoteArr.testsid.size(), 4);
+    QCOMPARE(m_main->findChild<TNotesPage *>()->UserNoteArr.note[0], edited);
     const auto labels = control(QStringLiteral("Pnl_UserNote0"))->findChildren<QLabel *>();
     QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == QStringLiteral("笔记：") + edited; }));
 }
@@ -155,7 +159,7 @@ void TestCollections::removeAllOfThousandFavourites()
 {
     signIn(QStringLiteral("kuaiji"), QStringLiteral("123456"), 1236);
     navigate("wdsc");
-    const TUserInfoArr favs = m_main->UserFavArr;
+    const TUserInfoArr favs = m_main->findChild<TFavouritesPage *>()->UserFavArr;
     QCOMPARE(favs.testsid.size(), 1000);
     QVERIFY(control(QStringLiteral("Pnl_UserFav999"))->isVisibleTo(m_main.get()));
 
@@ -167,7 +171,7 @@ void TestCollections::removeAllOfThousandFavourites()
 
     navigate("home");
     navigate("wdsc");
-    QVERIFY(m_main->UserFavArr.testsid.isEmpty());
+    QVERIFY(m_main->findChild<TFavouritesPage *>()->UserFavArr.testsid.isEmpty());
     QVERIFY(control(QStringLiteral("lbl_wdsc_zwnr"))->isVisible());
 }
 
@@ -183,7 +187,7 @@ void TestCollections::searchAndPractiseResults()
     click(QStringLiteral("Button10"));
     QTRY_VERIFY(control(QStringLiteral("vrtscrlbx_FindTest"))->isVisible());
     QCOMPARE(calls(), (QJsonArray{QJsonObject{{"method", "TServerMethods1.FindTests"}, {"params", QJsonArray{"青霉素", 10218, 1}}}}));
-    const QStringList found = m_main->FindTestArr.testsid;
+    const QStringList found = m_main->findChild<TSearchPage *>()->FindTestArr.testsid;
     QVERIFY(found.size() >= 3);
     const auto title = control(QStringLiteral("Pnl_FindTest0"))->findChildren<QLabel *>();
     QVERIFY(std::any_of(title.begin(), title.end(), [](QLabel *l) { return l->text().contains(QStringLiteral("青霉素")); }));

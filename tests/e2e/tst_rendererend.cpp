@@ -5,6 +5,7 @@
 
 #include "clientsession.h"
 #include "serviceprocess.h"
+#include "core/server/session.h"
 #include "web/tchromium.h"
 #include "core/server/tclientmodule1.h"
 #include "app/tform_pc_start.h"
@@ -109,7 +110,7 @@ void TestRendererEnd::cleanup()
 void TestRendererEnd::signIn()
 {
     QVERIFY(SubmitSignIn(*m_main, QStringLiteral("kuaiji"), QStringLiteral("123456"), false));
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().TestAppId(), 19851, 20000);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
 }
 
@@ -206,7 +207,7 @@ void TestRendererEnd::stoppedPageLoadsAgainByItself()
         // Still the page one signs in on: signing in works.
         QVERIFY(WaitForSignInPage(*m_main));
         QVERIFY(SubmitSignIn(*m_main, QStringLiteral("demo"), QStringLiteral("demo123"), false));
-        QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), 1234, 20000);
     }
 
     // A renderer that ends normally (its page let go on purpose) shows nothing.

@@ -3,8 +3,10 @@
 
 #include "core/settings/appinfo.h"
 #include "pages/chapterpage.h"
+#include "pages/guidepage.h"
 #include "pages/homepage.h"
 #include "widgets/moremenu.h"
+#include "core/server/session.h"
 #include "web/webshell.h"
 #include "clientsession.h"
 #include "core/settings/inifile.h"
@@ -127,7 +129,7 @@ void TestSignIn::signInAsKuaiji()
     startClient();
     waitForSignInPage();
     submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().TestAppId(), 19851, 20000);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
 }
 
@@ -191,15 +193,15 @@ void TestSignIn::signInRestoresFormAndSubject()
 
     // Submitting without "remember" stores empty credentials and the flag.
     submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), 1234, 20000);
     const LoginInfo stored = LoadLoginInfo(AppInfoPath(m_settings->path()));
     QCOMPARE(stored.userName, QString());
     QCOMPARE(stored.passWord, QString());
     QCOMPARE(stored.isRemembe, QStringLiteral("false"));
 
     // The marker's subject became current and is remembered for the user.
-    QCOMPARE(m_main->TestAppId, 10218);
-    QCOMPARE(m_main->TestAppName, QStringLiteral("临床执业医师·医学综合笔试"));
+    QCOMPARE(m_main->session().TestAppId(), 10218);
+    QCOMPARE(m_main->session().TestAppName(), QStringLiteral("临床执业医师·医学综合笔试"));
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
     QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("Label_title"))->text(), QStringLiteral("岚舟-临床执业医师·医学综合笔试"));
     QVERIFY(m_main->findChild<QLabel *>(QStringLiteral("lbl_info"))->text().contains(QStringLiteral("  题库总量：35646 ")));
@@ -213,7 +215,7 @@ void TestSignIn::signInWithoutSubjectOpensChooser()
     startClient();
     waitForSignInPage();
     submit(QStringLiteral("student"), QStringLiteral("123456"), true);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1235, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), 1235, 20000);
     QCOMPARE(LoadLoginInfo(AppInfoPath(m_settings->path())).userName, QStringLiteral("student"));
     // No subject on the server and none remembered: the chooser opens.
     QTRY_VERIFY(control("TreeView_pop")->isVisible());
@@ -224,7 +226,7 @@ void TestSignIn::signInWithoutSubjectOpensChooser()
 
     // Markers are ignored while the choice is pending.
     m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(m_service->webBase() + QStringLiteral("x#loginoutok")));
-    QCOMPARE(m_main->UserId, 1235);
+    QCOMPARE(m_main->session().UserId(), 1235);
 
     // A category click expands it, a second collapses it; no subject is chosen.
     QTreeWidgetItem *finance = tree->topLevelItem(2);
@@ -234,7 +236,7 @@ void TestSignIn::signInWithoutSubjectOpensChooser()
     QVERIFY(finance->isExpanded());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     QVERIFY(!finance->isExpanded());
-    QCOMPARE(m_main->TestAppId, -1);
+    QCOMPARE(m_main->session().TestAppId(), -1);
 
     // Choosing a subject makes it current, stores it and shows the home page.
     finance->setExpanded(true);
@@ -243,7 +245,7 @@ void TestSignIn::signInWithoutSubjectOpensChooser()
     QTreeWidgetItem *subject = accounting->child(0);
     QCOMPARE(subject->text(0), QStringLiteral("初级会计实务"));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(subject).center());
-    QCOMPARE(m_main->TestAppId, 19851);
+    QCOMPARE(m_main->session().TestAppId(), 19851);
     QVERIFY(!control("TreeView_pop")->isVisible());
     QCOMPARE(currentPage(), QStringLiteral("tbtm_home"));
     QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("Label_title"))->text(), QStringLiteral("岚舟-初级会计实务"));
@@ -280,7 +282,7 @@ void TestSignIn::markerRules()
     startClient();
     waitForSignInPage();
     submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1236, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), 1236, 20000);
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
     const QString base = m_service->webBase();
 
@@ -301,11 +303,11 @@ void TestSignIn::markerRules()
 
     // "#home" wins over "#loginok".
     m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("a#loginok#99#10218#x#home")));
-    QCOMPARE(m_main->UserId, 1236);
+    QCOMPARE(m_main->session().UserId(), 1236);
 
     // A malformed sign-in marker changes nothing.
     m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("a#loginok#99#abc")));
-    QCOMPARE(m_main->UserId, 1236);
+    QCOMPARE(m_main->session().UserId(), 1236);
 
     // The chapter page of this user's subject, built once.
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
@@ -316,8 +318,8 @@ void TestSignIn::markerRules()
 
     // "#loginoutok" signs out and keeps subject and page.
     m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("b#loginoutok")));
-    QCOMPARE(m_main->UserId, -1);
-    QCOMPARE(m_main->TestAppId, 19851);
+    QCOMPARE(m_main->session().UserId(), -1);
+    QCOMPARE(m_main->session().TestAppId(), 19851);
     QCOMPARE(currentPage(), QStringLiteral("tbtm_home"));
     // After sign-out only the personal centre opens.
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("wdbj")));
@@ -332,7 +334,7 @@ void TestSignIn::markerRules()
     QVERIFY(chapters->topLevelItemCount() > 0);
     const QString partOf19851 = chapters->topLevelItem(0)->text(0);
     m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("c#loginok#1234#10218#x")));
-    QCOMPARE(m_main->TestAppId, 10218);
+    QCOMPARE(m_main->session().TestAppId(), 10218);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     m_service->clearLog();
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
@@ -344,7 +346,7 @@ void TestSignIn::markerRules()
     // Yet another user of the same subject: the chapter rows are built again
     // with that user's statistics, not shown as the user before left them.
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
-    const qsizetype recordsBefore = m_main->recordsData().size();
+    const qsizetype recordsBefore = m_main->session().chapterRefresh().recordsData().size();
     m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("d#loginoutok")));
     m_main->web()->chrmfmx_grzxLoadStart(m_main->web()->chrmfmx_grzx, QUrl(base + QStringLiteral("e#loginok#1236#10218#x")));
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
@@ -357,7 +359,7 @@ void TestSignIn::markerRules()
         if (call[QLatin1String("method")].toString() == QLatin1String("TServerMethods1.GetUserTestsClassCount"))
             countsOfNewUser = call[QLatin1String("params")].toArray() == QJsonArray{10218, 1236};
     QVERIFY(countsOfNewUser);
-    QCOMPARE(m_main->recordsData().size(), recordsBefore + 1); // the first chapter built again
+    QCOMPARE(m_main->session().chapterRefresh().recordsData().size(), recordsBefore + 1); // the first chapter built again
 }
 
 namespace {
@@ -413,7 +415,7 @@ void TestSignIn::randomPracticeAndTransferPage()
     startClient();
     waitForSignInPage();
     submit(QStringLiteral("kuaiji"), QStringLiteral("123456"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 19851, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().TestAppId(), 19851, 20000);
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
 
@@ -450,7 +452,7 @@ void TestSignIn::guidePageAndStatistics()
     auto *tree = m_main->findChild<QTreeWidget *>(QStringLiteral("tv_kszn"));
     QCOMPARE(tree->topLevelItemCount(), 3);
     QCOMPARE(tree->currentItem()->text(0), QStringLiteral("报考条件"));
-    const TTestHelpArr &help = m_main->TestHelpArr;
+    const TTestHelpArr &help = m_main->findChild<TGuidePage *>()->TestHelpArr;
     const QString first = m_service->webBase() + QStringLiteral("showtests/testhelp/19851/") +
                           help.testhelpid[help.helptreeid.indexOf(QStringLiteral("001001"))] + QStringLiteral(".html");
     QTRY_COMPARE_WITH_TIMEOUT(m_main->web()->chrmfmx_Help->mainFrameUrl().toString(), first, 15000);
@@ -507,7 +509,7 @@ void TestSignIn::chapterPageRefreshesAfterPractice()
     QCOMPARE(currentPage(), QStringLiteral("tbtm_zjlx"));
     auto *tree = m_main->findChild<QTreeWidget *>(QStringLiteral("tv_zjlx"));
     QCOMPARE(tree->topLevelItemCount(), 2);
-    const QString chapter = m_main->recordsData().first().id;
+    const QString chapter = m_main->session().chapterRefresh().recordsData().first().id;
     QWidget *panel = m_main->findChild<QWidget *>(QStringLiteral("ColorBox_TestClass0"));
     QVERIFY(panel && panel->isVisibleTo(m_main.get()));
     auto statsOf = [&](int slot) {
@@ -523,40 +525,40 @@ void TestSignIn::chapterPageRefreshesAfterPractice()
     // Practise the first section and answer one question in the practice page.
     m_main->findChild<TChapterPage *>()->PractiseSection(panel);
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
-    QCOMPARE(m_main->presentTestClassId(), chapter);
+    QCOMPARE(m_main->session().chapterRefresh().presentTestClassId(), chapter);
     QTRY_VERIFY_WITH_TIMEOUT(m_main->web()->chrmfmx_Test->mainFrameUrl().toString().contains(QStringLiteral("action=default")), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("typeof jQuery")).toString(), QStringLiteral("function"), 10000);
     EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("$('.q').first().find('.opt').first().click(); true"));
     QTRY_VERIFY_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_Test, QStringLiteral("$('.q').first().find('.result').is(':visible')")).toBool(), 10000);
 
     // Coming back refreshes that chapter's rows, in the same slots.
-    const int slots = m_main->chapterSlots();
+    const int slots = m_main->session().chapterRefresh().chapterSlots();
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
     QTRY_VERIFY2(statsOf(0).contains(QStringLiteral("已答1题")), qPrintable(statsOf(0)));
-    QCOMPARE(m_main->chapterSlots(), slots);
-    QVERIFY(m_main->presentTestClassId().isEmpty());
+    QCOMPARE(m_main->session().chapterRefresh().chapterSlots(), slots);
+    QVERIFY(m_main->session().chapterRefresh().presentTestClassId().isEmpty());
 
     // The 300-section chapter gets 300 rows; opening it again only switches the tab.
     QTreeWidgetItem *exercise = longChapterItem(tree);
     QVERIFY(exercise);
     m_main->findChild<TChapterPage *>()->OpenChapter(exercise);
-    QCOMPARE(m_main->chapterSlots(), slots + 300);
-    const auto records = m_main->recordsData().size();
+    QCOMPARE(m_main->session().chapterRefresh().chapterSlots(), slots + 300);
+    const auto records = m_main->session().chapterRefresh().recordsData().size();
     m_service->clearLog();
     m_main->findChild<TChapterPage *>()->OpenChapter(exercise);
-    QCOMPARE(m_main->recordsData().size(), records);
+    QCOMPARE(m_main->session().chapterRefresh().recordsData().size(), records);
     QVERIFY(m_service->calledMethods().isEmpty());
 
     // A collection page's launch asks for every opened chapter of the subject.
     m_main->web()->LaunchPracticeByAddress(QStringLiteral("-1"), QStringLiteral("note"), QStringLiteral("1"));
-    QCOMPARE(m_main->presentTestClassId(), QStringLiteral("-1"));
+    QCOMPARE(m_main->session().chapterRefresh().presentTestClassId(), QStringLiteral("-1"));
     QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
     m_main->Layout_homeClick(m_main->navIcon(QStringLiteral("zjlx")));
-    QVERIFY(m_main->presentTestClassId().isEmpty());
+    QVERIFY(m_main->session().chapterRefresh().presentTestClassId().isEmpty());
     QCOMPARE(m_service->calledMethods().count(QStringLiteral("GetUserTestsClassCount")), 1);
-    for (const TRecordsDataRec &record : m_main->recordsData())
+    for (const TRecordsDataRec &record : m_main->session().chapterRefresh().recordsData())
         QVERIFY(!record.isRefresh);
-    QCOMPARE(m_main->chapterSlots(), slots + 300);
+    QCOMPARE(m_main->session().chapterRefresh().chapterSlots(), slots + 300);
     QVERIFY(statsOf(0).contains(QStringLiteral("已答1题")));
 }
 
@@ -594,7 +596,7 @@ void TestSignIn::chapterPageAfterAnotherUserAndSubject()
     };
     auto sectionsOf = [&](const QString &chapterId) {
         QStringList captions;
-        const TUserTestsClassCountArr &rows = m_main->UserTestsClassCountArr;
+        const TUserTestsClassCountArr &rows = m_main->findChild<TChapterPage *>()->UserTestsClassCountArr;
         for (qsizetype i = 0; i < rows.pid.size(); ++i)
             if (rows.pid[i] == chapterId)
                 captions << rows.caption[i];
@@ -602,7 +604,7 @@ void TestSignIn::chapterPageAfterAnotherUserAndSubject()
     };
     clickNav("zjlx");
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
-    const QString lawChapter = m_main->recordsData().last().id;
+    const QString lawChapter = m_main->session().chapterRefresh().recordsData().last().id;
     QVERIFY(!visibleRows().isEmpty());
     QCOMPARE(visibleRows(), sectionsOf(lawChapter));
 
@@ -619,12 +621,12 @@ void TestSignIn::chapterPageAfterAnotherUserAndSubject()
     QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("!!document.getElementById('logout')")).toBool(), true, 15000);
     EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.getElementById('logout').click(); true"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, -1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), -1, 15000);
 
     // demo signs in with another subject and opens the chapter page.
     waitForSignInPage();
     submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->TestAppId, 10218, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().TestAppId(), 10218, 20000);
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     clickNav("zjlx");
@@ -681,7 +683,7 @@ void TestSignIn::personalCentreRecoversWhenSiteComesBack()
     clickNav("grzx");
     QVERIFY2(WaitForSignInPage(*m_main), qPrintable(m_main->web()->chrmfmx_grzx->mainFrameUrl().toString()));
     submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), 1234, 20000);
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
 }
 
@@ -855,7 +857,7 @@ void TestSignIn::longChapterScrollsToItsLastRow()
     QVERIFY(tabs->currentWidget()->findChildren<QWidget *>(rowName).size() < 300);
 
     QStringList sections;
-    const TUserTestsClassCountArr &counts = m_main->UserTestsClassCountArr;
+    const TUserTestsClassCountArr &counts = m_main->findChild<TChapterPage *>()->UserTestsClassCountArr;
     for (qsizetype i = 0; i < counts.pid.size(); ++i)
         if (counts.pid[i] == id)
             sections << counts.testclassid[i];
@@ -960,7 +962,7 @@ void TestSignIn::restartAfterSignInStartsSignedOut()
     startClient();
     waitForSignInPage();
     submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), 1234, 20000);
     clickNav("grzx");
     QTRY_VERIFY_WITH_TIMEOUT(EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.body ? document.body.innerText : ''"))
                                  .toString().contains(QStringLiteral("欢迎您")), 15000);
@@ -969,12 +971,12 @@ void TestSignIn::restartAfterSignInStartsSignedOut()
     m_splash.reset();
 
     startClient();
-    QCOMPARE(m_main->UserId, -1);
+    QCOMPARE(m_main->session().UserId(), -1);
     waitForSignInPage();
     QVERIFY(!EvaluateScript(m_main->web()->chrmfmx_grzx, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("欢迎您")));
     QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("Label_title"))->text(), QStringLiteral("岚舟"));
     submit(QStringLiteral("demo"), QStringLiteral("demo123"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), 1234, 20000);
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
     QCOMPARE(m_main->findChild<QLabel *>(QStringLiteral("Label_title"))->text(), QStringLiteral("岚舟-临床执业医师·医学综合笔试"));
 }

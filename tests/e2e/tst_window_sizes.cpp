@@ -8,6 +8,7 @@
 
 #include "clientsession.h"
 #include "serviceprocess.h"
+#include "core/server/session.h"
 #include "core/server/tclientmodule1.h"
 #include "app/tform_pc_start.h"
 #include "app/tform_windows_main.h"
@@ -106,7 +107,7 @@ void TestWindowSizes::initTestCase()
     QVERIFY(StartClient(*m_service, m_settings.path(), m_splash, m_main));
     QVERIFY(WaitForSignInPage(*m_main));
     QVERIFY(SubmitSignIn(*m_main, QStringLiteral("demo"), QStringLiteral("demo123"), false));
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->UserId, 1234, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->session().UserId(), 1234, 20000);
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
     qInfo("screen %dx%d logical, scale %.2f, window %dx%d", m_main->screen()->geometry().width(),
           m_main->screen()->geometry().height(), m_main->devicePixelRatioF(), m_main->width(), m_main->height());

@@ -2,12 +2,13 @@
 // the real window against the stand-in service (demo user 1234, subject
 // 10218: five notes, eight favourites, six wrong questions).
 
+#include "pages/searchpage.h"
 #include "serviceprocess.h"
 #include "widgets/elidedtext.h"
 #include "pages/favouritespage.h"
 #include "memoryfigures.h"
 #include "pages/notespage.h"
-#include "pages/searchpage.h"
+#include "core/server/session.h"
 #include "web/webshell.h"
 #include "pages/wrongquestionspage.h"
 #include "web/tchromium.h"
@@ -225,8 +226,8 @@ void TestCollectionsGui::init()
     QTRY_VERIFY(m_window->startFinished());
     // The start opens the personal centre; navigation waits for its page.
     QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 20000);
-    m_window->TestAppId = 10218;
-    m_window->UserId = 1234;
+    m_window->session().setTestAppId(10218);
+    m_window->session().setUserId(1234);
 }
 
 void TestCollectionsGui::cleanup()
@@ -238,8 +239,11 @@ void TestCollectionsGui::cleanup()
 
 TUserInfoArr &TestCollectionsGui::listOf(Page page)
 {
-    return page == Page::Notes ? m_window->UserNoteArr : page == Page::Favourites ? m_window->UserFavArr
-                                                                                   : m_window->UserErrorArr;
+    if (page == Page::Notes)
+        return m_window->findChild<TNotesPage *>()->UserNoteArr;
+    if (page == Page::Favourites)
+        return m_window->findChild<TFavouritesPage *>()->UserFavArr;
+    return m_window->findChild<TWrongQuestionsPage *>()->UserErrorArr;
 }
 
 void TestCollectionsGui::showList(Page page)
@@ -255,8 +259,9 @@ void TestCollectionsGui::showList(Page page)
 void TestCollectionsGui::showEntries(const QString &name, const TUserInfoArr &entries)
 {
     if (name == QLatin1String("stcz")) {
-        m_window->FindTestArr = entries;
-        m_window->findChild<TSearchPage *>()->ShowFindTestList();
+        auto *search = m_window->findChild<TSearchPage *>();
+        search->FindTestArr = entries;
+        search->ShowFindTestList();
         return;
     }
     const Page page = name == QLatin1String("wdbj") ? Page::Notes : name == QLatin1String("wdsc") ? Page::Favourites : Page::Errors;
@@ -343,7 +348,7 @@ void TestCollectionsGui::deleteOneCard()
     QVERIFY(hiddenDuringCall || !confirmed);
 
     QCOMPARE(callsOf(QLatin1String(names.deleteMethod)), QList<QJsonArray>{QJsonArray{id}});
-    QCOMPARE(m_window->presentTestClassId(), QStringLiteral("-1"));
+    QCOMPARE(m_window->session().chapterRefresh().presentTestClassId(), QStringLiteral("-1"));
     QVERIFY(!control("AniIndicator1")->isVisible());
     if (confirmed) {
         QVERIFY(panel(page, 0)->isHidden());
@@ -368,7 +373,7 @@ void TestCollectionsGui::deleteOneCard()
 void TestCollectionsGui::removeAllSendsVisibleIdsAndRestoresOnRefusal()
 {
     openPage(Page::Favourites);
-    TUserInfoArr &favs = m_window->UserFavArr;
+    TUserInfoArr &favs = m_window->findChild<TFavouritesPage *>()->UserFavArr;
     QCOMPARE(favs.testsid.size(), 8);
     button("Button_UserFav1")->click();
     button("Button_UserFav3")->click();
@@ -402,7 +407,7 @@ void TestCollectionsGui::removeAllSendsVisibleIdsAndRestoresOnRefusal()
         QVERIFY(panel(Page::Favourites, j)->isHidden());
     QVERIFY(control("lbl_wdsc_zwnr")->isVisible());
     QVERIFY(control("tv_wdsc_Bottom")->isHidden());
-    QCOMPARE(m_window->presentTestClassId(), QStringLiteral("-1"));
+    QCOMPARE(m_window->session().chapterRefresh().presentTestClassId(), QStringLiteral("-1"));
     bool flag = false;
     m_window->GetInterfaceData(flag, "wdsc");
     QVERIFY(favs.testsid.isEmpty());
@@ -412,14 +417,14 @@ void TestCollectionsGui::removeAllSendsVisibleIdsAndRestoresOnRefusal()
 void TestCollectionsGui::practiseSendsVisibleQuestions()
 {
     openPage(Page::Favourites);
-    const TUserInfoArr favs = m_window->UserFavArr;
+    const TUserInfoArr favs = m_window->findChild<TFavouritesPage *>()->UserFavArr;
     button("Button_UserFav1")->click();
     QStringList expected = favs.testsid;
     expected.removeAt(1);
 
     button("Button2")->click();
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
-    QCOMPARE(m_window->presentTestClassId(), QStringLiteral("-1"));
+    QCOMPARE(m_window->session().chapterRefresh().presentTestClassId(), QStringLiteral("-1"));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->web()->chrmfmx_Test->mainFrameUrl().path(), QStringLiteral("/showtests/showtests_pc.asp"), 15000);
     const QUrlQuery query = practiceQuery();
     QCOMPARE(query.queryItemValue("appid"), QStringLiteral("10218"));
@@ -435,7 +440,7 @@ void TestCollectionsGui::practiseSendsVisibleQuestions()
 void TestCollectionsGui::noteEditorSavesAndReopensWithNewText()
 {
     openPage(Page::Notes);
-    const TUserInfoArr notes = m_window->UserNoteArr;
+    const TUserInfoArr notes = m_window->findChild<TNotesPage *>()->UserNoteArr;
     auto *memo = m_window->findChild<TMemo *>("mmo_UpdateNote");
     button("Button_Update_UserFav3")->click();
     QVERIFY(control("TreeView_pop")->isVisible());
@@ -462,7 +467,7 @@ void TestCollectionsGui::noteEditorSavesAndReopensWithNewText()
     QCOMPARE(callsOf("UpdateUserNote"), (QList<QJsonArray>{QJsonArray{notes.usernoteid[3], typed}}));
     QVERIFY(!control("TreeView_pop")->isVisible());
     QVERIFY(!control("AniIndicator1")->isVisible());
-    QCOMPARE(m_window->UserNoteArr.note[3], typed);
+    QCOMPARE(m_window->findChild<TNotesPage *>()->UserNoteArr.note[3], typed);
     const auto labels = panel(Page::Notes, 3)->findChildren<QLabel *>();
     QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == QStringLiteral("笔记：") + typed; }));
     QCOMPARE(memo->text(), QString());
@@ -474,7 +479,8 @@ void TestCollectionsGui::noteEditorSavesAndReopensWithNewText()
     // And the service keeps it.
     bool flag = false;
     m_window->GetInterfaceData(flag, "wdbj");
-    QCOMPARE(m_window->UserNoteArr.note.value(m_window->UserNoteArr.usernoteid.indexOf(notes.usernoteid[3])), typed);
+    const TUserInfoArr &after = m_window->findChild<TNotesPage *>()->UserNoteArr;
+    QCOMPARE(after.note.value(after.usernoteid.indexOf(notes.usernoteid[3])), typed);
 }
 
 void TestCollectionsGui::noteCheck_data()
@@ -502,7 +508,7 @@ void TestCollectionsGui::noteCheck()
     button("btn_Update_ok")->click();
     if (accepted) {
         QVERIFY(m_messages.isEmpty());
-        QCOMPARE(callsOf("UpdateUserNote"), (QList<QJsonArray>{QJsonArray{m_window->UserNoteArr.usernoteid[0], text}}));
+        QCOMPARE(callsOf("UpdateUserNote"), (QList<QJsonArray>{QJsonArray{m_window->findChild<TNotesPage *>()->UserNoteArr.usernoteid[0], text}}));
         QVERIFY(!control("TreeView_pop")->isVisible());
     } else {
         QCOMPARE(m_messages, QStringList{"不能包含特殊字符"});
@@ -566,7 +572,7 @@ void TestCollectionsGui::noteSaveRetriesThenGivesUp()
     fast.ticksPerReconnect = 30;
     m_window->setNoteSaveTiming(fast);
     openPage(Page::Notes);
-    const QString original = m_window->UserNoteArr.note[1];
+    const QString original = m_window->findChild<TNotesPage *>()->UserNoteArr.note[1];
     auto *memo = m_window->findChild<TMemo *>("mmo_UpdateNote");
     button("Button_Update_UserFav1")->click();
     memo->setPlainText(QStringLiteral("新笔记"));
@@ -577,14 +583,14 @@ void TestCollectionsGui::noteSaveRetriesThenGivesUp()
     QVERIFY(!control("AniIndicator1")->isVisible());
     if (saved) {
         QVERIFY(m_messages.isEmpty());
-        QCOMPARE(m_window->UserNoteArr.note[1], QStringLiteral("新笔记"));
+        QCOMPARE(m_window->findChild<TNotesPage *>()->UserNoteArr.note[1], QStringLiteral("新笔记"));
         QVERIFY(!control("TreeView_pop")->isVisible());
     } else {
         QCOMPARE(m_messages, QStringList{"笔记保存失败，请检查网络后重试"});
         QVERIFY(control("TreeView_pop")->isVisible());
         QCOMPARE(memo->text(), QStringLiteral("新笔记"));
-        QCOMPARE(memo->property("StyleName").toString(), m_window->UserNoteArr.usernoteid[1]);
-        QCOMPARE(m_window->UserNoteArr.note[1], original);
+        QCOMPARE(memo->property("StyleName").toString(), m_window->findChild<TNotesPage *>()->UserNoteArr.usernoteid[1]);
+        QCOMPARE(m_window->findChild<TNotesPage *>()->UserNoteArr.note[1], original);
     }
 }
 
@@ -646,7 +652,7 @@ void TestCollectionsGui::searchNoMatchThenMatch()
     QCOMPARE(calls[2], (QJsonArray{"青霉素", 10218, 1}));
     QVERIFY(!control("lbl_stcz_zwnr")->isVisible());
     QVERIFY(control("vrtscrlbx_FindTest")->isVisible());
-    const int found = int(m_window->FindTestArr.testsid.size());
+    const int found = int(m_window->findChild<TSearchPage *>()->FindTestArr.testsid.size());
     QVERIFY(found >= 2);
     for (int j = 0; j < found; ++j)
         QVERIFY(m_window->findChild<QWidget *>(QStringLiteral("Pnl_FindTest%1").arg(j))->isVisible());
@@ -670,7 +676,7 @@ void TestCollectionsGui::searchIgnoredWhileBusy()
     button("Button10")->click();
     QVERIFY(busyAtSecondClick);
     QCOMPARE(callsOf("FindTests").size(), 1);
-    QVERIFY(!m_window->FindTestArr.testsid.isEmpty());
+    QVERIFY(!m_window->findChild<TSearchPage *>()->FindTestArr.testsid.isEmpty());
 }
 
 // A search the server keeps failing says the server cannot be reached,
@@ -700,7 +706,7 @@ void TestCollectionsGui::failedSearchHidesEarlierResults()
     QCOMPARE(callsOf("FindTests").first().first().toString(), QStringLiteral("头孢"));
     QVERIFY(!control("pnl_stcz_ljsb")->isVisible());
     // The subject has no question on 头孢: now "no data" is the true answer.
-    QVERIFY(m_window->FindTestArr.testsid.isEmpty());
+    QVERIFY(m_window->findChild<TSearchPage *>()->FindTestArr.testsid.isEmpty());
     QVERIFY(control("lbl_stcz_zwnr")->isVisible());
 }
 
@@ -710,14 +716,14 @@ void TestCollectionsGui::subjectChangeDropsSearchResults()
 {
     m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
     search(QStringLiteral("青霉素"));
-    QVERIFY(!m_window->FindTestArr.testsid.isEmpty());
+    QVERIFY(!m_window->findChild<TSearchPage *>()->FindTestArr.testsid.isEmpty());
 
     m_window->web()->chrmfmx_grzxLoadStart(m_window->web()->chrmfmx_grzx,
                                     QUrl(m_service->webBase() + QStringLiteral("x#loginok#1236#19851#y")));
-    QCOMPARE(m_window->TestAppId, 19851);
+    QCOMPARE(m_window->session().TestAppId(), 19851);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     m_window->Layout_homeClick(m_window->navIcon(QStringLiteral("stcz")));
-    QVERIFY(m_window->FindTestArr.testsid.isEmpty());
+    QVERIFY(m_window->findChild<TSearchPage *>()->FindTestArr.testsid.isEmpty());
     QVERIFY(!control("vrtscrlbx_FindTest")->isVisible());
     QVERIFY(!control("lbl_stcz_zwnr")->isVisible());
     button("Button8")->click();
@@ -732,9 +738,9 @@ void TestCollectionsGui::practiseSearchResults()
     QCOMPARE(currentPage(), QStringLiteral("tbtm_stcz"));
 
     search(QStringLiteral("青霉素"));
-    const QStringList ids = m_window->FindTestArr.testsid;
+    const QStringList ids = m_window->findChild<TSearchPage *>()->FindTestArr.testsid;
     QVERIFY(!ids.isEmpty());
-    const QString before = m_window->presentTestClassId();
+    const QString before = m_window->session().chapterRefresh().presentTestClassId();
     button("Button8")->click();
     QCOMPARE(currentPage(), QStringLiteral("tbtm_web"));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->web()->chrmfmx_Test->mainFrameUrl().path(), QStringLiteral("/showtests/showtests_pc.asp"), 15000);
@@ -742,21 +748,21 @@ void TestCollectionsGui::practiseSearchResults()
     QCOMPARE(query.queryItemValue("action"), QStringLiteral("search"));
     QCOMPARE(query.queryItemValue("testids"), ids.join(','));
     QCOMPARE(query.queryItemValue("testclassid"), QStringLiteral("-1"));
-    QCOMPARE(m_window->presentTestClassId(), before);
+    QCOMPARE(m_window->session().chapterRefresh().presentTestClassId(), before);
 }
 
 // A long list opens at its first card, also when the user had scrolled it
 // down on an earlier visit.
 void TestCollectionsGui::cardListOpensAtTop()
 {
-    m_window->TestAppId = 19851;
-    m_window->UserId = 1236; // kuaiji, 1000 favourites
+    m_window->session().setTestAppId(19851);
+    m_window->session().setUserId(1236); // kuaiji, 1000 favourites
     auto *area = m_window->findChild<QScrollArea *>(QStringLiteral("vrtscrlbx_UserFav"));
     TImage *favourites = m_window->navIcon(QStringLiteral("wdsc"));
     for (int visit = 0; visit < 2; ++visit) {
         QTest::mouseClick(favourites, Qt::LeftButton, {}, favourites->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 20000);
-        QCOMPARE(m_window->UserFavArr.testsid.size(), 1000);
+        QCOMPARE(m_window->findChild<TFavouritesPage *>()->UserFavArr.testsid.size(), 1000);
         QVERIFY(area->verticalScrollBar()->maximum() > 0);
         QCOMPARE(area->verticalScrollBar()->value(), 0);
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
@@ -772,7 +778,7 @@ void TestCollectionsGui::cardListOpensAtTop()
 void TestCollectionsGui::idsGoBackAsTheyCame()
 {
     openPage(Page::Notes);
-    TUserInfoArr &notes = m_window->UserNoteArr;
+    TUserInfoArr &notes = m_window->findChild<TNotesPage *>()->UserNoteArr;
     QVERIFY(notes.usernoteid.size() >= 3);
     for (QStringList *column : {&notes.testsid, &notes.usernoteid, &notes.userfavid, &notes.UserTestLogid, &notes.testtype,
                                 &notes.title, &notes.a3title, &notes.btitle, &notes.rightanswer, &notes.answercontent,
@@ -875,8 +881,8 @@ void TestCollectionsGui::cardsGoWhenThePageIsLeft()
     QFETCH(Page, page);
     QFETCH(bool, thousand);
     if (thousand) {
-        m_window->TestAppId = 19851;
-        m_window->UserId = 1236; // kuaiji, 1000 favourites
+        m_window->session().setTestAppId(19851);
+        m_window->session().setUserId(1236); // kuaiji, 1000 favourites
     }
     const PageNames names = namesOf(page);
     navigate("home");
@@ -913,13 +919,13 @@ void TestCollectionsGui::cardsGoWhenThePageIsLeft()
 // filled again, the rest made, and every card shows its own entry.
 void TestCollectionsGui::comingBackWhileTheCardsGo()
 {
-    m_window->TestAppId = 19851;
-    m_window->UserId = 1236;
+    m_window->session().setTestAppId(19851);
+    m_window->session().setUserId(1236);
     navigate("wdsc");
     navigate("home");
     QCoreApplication::processEvents(); // the first cards go
     navigate("wdsc");
-    const TUserInfoArr &favs = m_window->UserFavArr;
+    const TUserInfoArr &favs = m_window->findChild<TFavouritesPage *>()->UserFavArr;
     QCOMPARE(favs.testsid.size(), 1000);
     QCOMPARE(cardCount("UserFav"), 1000);
     for (const int j : {0, 24, 25, 500, 975, 999}) {
@@ -957,7 +963,7 @@ void TestCollectionsGui::refusedDeletionOnAPageLeftMeanwhile()
 void TestCollectionsGui::noteSavedAfterThePageWasLeft()
 {
     openPage(Page::Notes);
-    const QString id = m_window->UserNoteArr.usernoteid[1];
+    const QString id = m_window->findChild<TNotesPage *>()->UserNoteArr.usernoteid[1];
     auto *memo = m_window->findChild<TMemo *>("mmo_UpdateNote");
     button("Button_Update_UserFav1")->click();
     memo->setPlainText(QStringLiteral("离开页面时保存的笔记"));
@@ -968,12 +974,12 @@ void TestCollectionsGui::noteSavedAfterThePageWasLeft()
     QCOMPARE(callsOf("UpdateUserNote"), (QList<QJsonArray>{QJsonArray{id, QStringLiteral("离开页面时保存的笔记")}}));
     QVERIFY(m_messages.isEmpty());
     QVERIFY(!control("TreeView_pop")->isVisible());
-    QVERIFY(m_window->UserNoteArr.testsid.isEmpty());
+    QVERIFY(m_window->findChild<TNotesPage *>()->UserNoteArr.testsid.isEmpty());
     QTRY_COMPARE(cardCount("UserNote"), 0);
 
     m_service->clearFaults();
     navigate("wdbj");
-    const int position = int(m_window->UserNoteArr.usernoteid.indexOf(id));
+    const int position = int(m_window->findChild<TNotesPage *>()->UserNoteArr.usernoteid.indexOf(id));
     QVERIFY(position >= 0);
     QLabel *line = m_window->findChild<QWidget *>(QStringLiteral("Layout_Bottom_UserNote%1").arg(position))
                        ->findChildren<QLabel *>().last();
@@ -984,11 +990,11 @@ void TestCollectionsGui::noteSavedAfterThePageWasLeft()
 // come back as they were: the same cards, the list where it stood.
 void TestCollectionsGui::searchResultsComeBackAsTheyWere()
 {
-    m_window->TestAppId = 19851;
-    m_window->UserId = 1236;
+    m_window->session().setTestAppId(19851);
+    m_window->session().setUserId(1236);
     navigate("stcz");
     search(QStringLiteral("下列"));
-    const QStringList found = m_window->FindTestArr.testsid;
+    const QStringList found = m_window->findChild<TSearchPage *>()->FindTestArr.testsid;
     QVERIFY2(found.size() >= 30, qPrintable(QString::number(found.size())));
     auto *area = m_window->findChild<QScrollArea *>(QStringLiteral("vrtscrlbx_FindTest"));
     QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);

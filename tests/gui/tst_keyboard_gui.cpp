@@ -3,7 +3,9 @@
 // real key events walk the study flows, and every page's controls are
 // checked through QAccessible.
 
+#include "pages/notespage.h"
 #include "serviceprocess.h"
+#include "core/server/session.h"
 #include "web/tchromium.h"
 #include "core/server/tclientmodule1.h"
 #include "app/tform_windows_main.h"
@@ -93,8 +95,8 @@ void TestKeyboardGui::init()
     QTRY_VERIFY(m_window->startFinished());
     QTRY_VERIFY_WITH_TIMEOUT(!control("AniIndicator1")->isVisible(), 20000);
     // Signed in with a subject, as after the web sign-in.
-    m_window->UserId = 1234;
-    m_window->TestAppId = 10218;
+    m_window->session().setUserId(1234);
+    m_window->session().setTestAppId(10218);
 }
 
 void TestKeyboardGui::cleanup()
@@ -117,8 +119,8 @@ QList<QJsonArray> TestKeyboardGui::callsOf(const QString &method)
 // the arrows walk its tree, Enter opens a category and chooses a subject.
 void TestKeyboardGui::chooseSubjectByKeyboard()
 {
-    m_window->UserId = 1235;
-    m_window->TestAppId = -1;
+    m_window->session().setUserId(1235);
+    m_window->session().setTestAppId(-1);
     key(Qt::Key_1, Qt::ControlModifier);
     auto *tree = m_window->findChild<QTreeWidget *>("TreeView_app");
     QTRY_VERIFY(tree->isVisible());
@@ -137,8 +139,8 @@ void TestKeyboardGui::chooseSubjectByKeyboard()
         subject = tree->currentItem();
     }
     key(Qt::Key_Return);
-    QCOMPARE(m_window->TestAppId, subject->data(0, Qt::UserRole).toInt());
-    QCOMPARE(m_window->TestAppName, subject->text(0));
+    QCOMPARE(m_window->session().TestAppId(), subject->data(0, Qt::UserRole).toInt());
+    QCOMPARE(m_window->session().TestAppName(), subject->text(0));
     QTRY_VERIFY(!control("TreeView_pop")->isVisible());
     QTRY_COMPARE(currentPage(), QStringLiteral("tbtm_home"));
     // The keyboard goes on in the home page: 开始练习.
@@ -209,7 +211,7 @@ void TestKeyboardGui::practiseSectionCollectionByKeyboard()
 void TestKeyboardGui::editAndDeleteNoteByKeyboard()
 {
     openPage(Qt::Key_6, QStringLiteral("tbtm_wdbj"));
-    const TUserInfoArr notes = m_window->UserNoteArr;
+    const TUserInfoArr notes = m_window->findChild<TNotesPage *>()->UserNoteArr;
     QVERIFY(notes.testsid.size() >= 2);
     QTRY_COMPARE(focusName(), QStringLiteral("Button_Update_UserFav0"));
     QWidget *edit = focus();

@@ -1,9 +1,13 @@
 // GetInterfaceData on the user-interface thread: the wait, the records it
 // installs and the display steps, against the real stand-in service.
 
+#include "pages/chapterpage.h"
 #include "widgets/elidedtext.h"
+#include "pages/favouritespage.h"
+#include "pages/mockexampage.h"
 #include "core/rules/onlinecount.h"
 #include "pages/notespage.h"
+#include "core/server/session.h"
 #include "web/webshell.h"
 #include "serviceprocess.h"
 #include "core/server/tclientmodule1.h"
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void mockExamStartButton();
     void homeShowsFormattedCount();
     void deleteReturnsTheAnswer();
+    void unknownRequestIsAnError();
     void nestedRequestRuns();
     void closingEndsWaitWhileCallHangs();
     void waitEndsWhenWorkerGivesUp();
@@ -71,8 +76,8 @@ void TestRequestsGui::init()
     fast.firstRetryPauseMs = 1;
     fast.maxRetryPauseMs = 4;
     m_window->setRequestTiming(fast);
-    m_window->TestAppId = 10218;
-    m_window->UserId = 1234;
+    m_window->session().setTestAppId(10218);
+    m_window->session().setUserId(1234);
     m_service->clearLog();
 }
 
@@ -106,7 +111,7 @@ void TestRequestsGui::emptyLabels()
     QFETCH(QString, text);
     QFETCH(int, userid);
     QFETCH(bool, shown);
-    m_window->UserId = userid;
+    m_window->session().setUserId(userid);
     auto *l = m_window->findChild<QLabel *>(label);
     QVERIFY(l);
     QCOMPARE(l->text(), text);
@@ -117,9 +122,9 @@ void TestRequestsGui::emptyLabels()
     QVERIFY(!flag);
     QCOMPARE(!l->isHidden(), shown);
     if (request == QLatin1String("wdbj"))
-        QCOMPARE(m_window->UserNoteArr.testsid.isEmpty(), shown);
+        QCOMPARE(m_window->findChild<TNotesPage *>()->UserNoteArr.testsid.isEmpty(), shown);
     if (request == QLatin1String("zjlx"))
-        QVERIFY(!m_window->UserTestsClassCountArr.testclassid.isEmpty());
+        QVERIFY(!m_window->findChild<TChapterPage *>()->UserTestsClassCountArr.testclassid.isEmpty());
 }
 
 void TestRequestsGui::mockExamStartButton()
@@ -128,9 +133,9 @@ void TestRequestsGui::mockExamStartButton()
     m_window->GetInterfaceData(flag, QStringLiteral("mnkc"));
     QVERIFY(!control("TreeView4")->isHidden());
     QVERIFY(control("lbl_mnkc_zwnr")->isHidden());
-    QVERIFY(!m_window->TestTypeArr.testtypeid.isEmpty());
+    QVERIFY(!m_window->findChild<TMockExamPage *>()->TestTypeArr.testtypeid.isEmpty());
 
-    m_window->TestAppId = 77; // no such subject: no chapters
+    m_window->session().setTestAppId(77); // no such subject: no chapters
     m_window->GetInterfaceData(flag, QStringLiteral("mnkc"));
     QVERIFY(control("TreeView4")->isHidden());
     QVERIFY(!control("lbl_mnkc_zwnr")->isHidden());
@@ -162,6 +167,20 @@ void TestRequestsGui::deleteReturnsTheAnswer()
     QVERIFY(!flag); // not a delete request
 }
 
+// A name nobody registered (a misspelt one) runs nothing and does not
+// complete: the caller sees false, a delete's flag says nothing was removed,
+// and the mistake is logged.
+void TestRequestsGui::unknownRequestIsAnError()
+{
+    auto *busy = control("AniIndicator1");
+    QTest::ignoreMessage(QtWarningMsg, "GetInterfaceData: no request is registered as \"DeleteFavs\"");
+    bool flag = true;
+    QVERIFY(!m_window->GetInterfaceData(flag, QStringLiteral("DeleteFavs"), QStringLiteral("1")));
+    QVERIFY(!flag);
+    QVERIFY(m_service->calledMethods().isEmpty());
+    QVERIFY(busy->isHidden());
+}
+
 void TestRequestsGui::nestedRequestRuns()
 {
     m_service->setFault(QStringLiteral("GetUserNote"), QStringLiteral("delay:100"));
@@ -174,7 +193,7 @@ void TestRequestsGui::nestedRequestRuns()
     bool flag = false;
     m_window->GetInterfaceData(flag, QStringLiteral("wdbj"));
     QVERIFY(innerDone);
-    QCOMPARE(m_window->UserNoteArr.testsid.size(), 5);
+    QCOMPARE(m_window->findChild<TNotesPage *>()->UserNoteArr.testsid.size(), 5);
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lbl_OnlineCount"))->text(),
              QStringLiteral("0 0 1\u30002 8 6"));
 }
@@ -206,11 +225,11 @@ void TestRequestsGui::closingEndsWaitWhileCallHangs()
 void TestRequestsGui::waitEndsWhenWorkerGivesUp()
 {
     m_service->setFault(QStringLiteral("GetUserFav"), QStringLiteral("error"));
-    m_window->UserFavArr.msg = QStringLiteral("before");
+    m_window->findChild<TFavouritesPage *>()->UserFavArr.msg = QStringLiteral("before");
     bool flag = false;
     m_window->GetInterfaceData(flag, QStringLiteral("wdsc"));
     QVERIFY(!flag);
-    QCOMPARE(m_window->UserFavArr.msg, QStringLiteral("before")); // the record is kept
+    QCOMPARE(m_window->findChild<TFavouritesPage *>()->UserFavArr.msg, QStringLiteral("before")); // the record is kept
     QCOMPARE(m_service->calledMethods().count(QStringLiteral("GetUserFav")), 10);
     // A list that gave up says so; it does not read as an empty list.
     QVERIFY(control("lbl_wdsc_zwnr")->isHidden());
@@ -242,7 +261,7 @@ void TestRequestsGui::unreachableServerIsNotNoData()
     QTest::mouseClick(control("btn_wdbj_ljsb"), Qt::LeftButton);
     QTRY_VERIFY(!control("AniIndicator1")->isVisible());
     QVERIFY(!control("pnl_wdbj_ljsb")->isVisible());
-    QVERIFY(!m_window->UserNoteArr.testsid.isEmpty());
+    QVERIFY(!m_window->findChild<TNotesPage *>()->UserNoteArr.testsid.isEmpty());
     QVERIFY(control("vrtscrlbx_UserNote")->isVisible());
 }
 
@@ -261,7 +280,7 @@ void TestRequestsGui::quickRestartIsSurvived()
     bool flag = false;
     QVERIFY(m_window->GetInterfaceData(flag, QStringLiteral("wdbj")));
     QVERIFY(back && back->isRunning());
-    QVERIFY(!m_window->UserNoteArr.testsid.isEmpty());
+    QVERIFY(!m_window->findChild<TNotesPage *>()->UserNoteArr.testsid.isEmpty());
     QVERIFY(control("pnl_wdbj_ljsb")->isHidden());
     // The pauses grow and stay short: some seconds for ten attempts.
     RequestTiming timing;
@@ -294,7 +313,7 @@ void TestRequestsGui::noteCardsReuseSlots()
         return a;
     };
     auto panel = [this](int j) { return m_window->findChild<QWidget *>(QStringLiteral("Pnl_UserNote%1").arg(j)); };
-    m_window->UserNoteArr = entries(5, 10);
+    m_window->findChild<TNotesPage *>()->UserNoteArr = entries(5, 10);
     m_window->findChild<TNotesPage *>()->ShowUserNoteList();
     for (int j = 0; j < 5; ++j)
         QVERIFY(panel(j) && !panel(j)->isHidden());
@@ -318,7 +337,7 @@ void TestRequestsGui::noteCardsReuseSlots()
 
     // Three after five reuse slots 0 to 2; 3 and 4 stay hidden.
     QWidget *first = panel(0);
-    m_window->UserNoteArr = entries(3, 50);
+    m_window->findChild<TNotesPage *>()->UserNoteArr = entries(3, 50);
     m_window->findChild<TNotesPage *>()->ShowUserNoteList();
     QCOMPARE(panel(0), first);
     QCOMPARE(panel(2)->property("Tag").toInt(), 52);
@@ -326,7 +345,7 @@ void TestRequestsGui::noteCardsReuseSlots()
     QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("Pnl_UserNote5")));
 
     // None after three: every panel hidden.
-    m_window->UserNoteArr = entries(0, 0);
+    m_window->findChild<TNotesPage *>()->UserNoteArr = entries(0, 0);
     m_window->findChild<TNotesPage *>()->ShowUserNoteList();
     for (int j = 0; j < 5; ++j)
         QVERIFY(panel(j)->isHidden());
@@ -383,8 +402,8 @@ bool TestRequestsGui::showStartedWindow(const QString &settingsFolder)
         return false;
     if (!QTest::qWaitFor([this] { return !control("AniIndicator1")->isVisible(); }, 20000))
         return false;
-    m_window->TestAppId = 10218;
-    m_window->UserId = 1234;
+    m_window->session().setTestAppId(10218);
+    m_window->session().setUserId(1234);
     return true;
 }
 

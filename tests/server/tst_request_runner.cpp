@@ -1,8 +1,14 @@
 // The background side of page requests: attempts, reconnects, the watcher,
 // copies into records, against the real stand-in service.
 
+#include "core/rules/apptree.h"
+#include "core/rules/cardrules.h"
 #include "core/server/catalogue.h"
-#include "core/server/requestrunner.h"
+#include "core/rules/chapterrules.h"
+#include "core/rules/guidetree.h"
+#include "core/rules/mockexamrules.h"
+#include "core/rules/onlinecount.h"
+#include "core/server/requests.h"
 #include "serviceprocess.h"
 #include "core/server/tclientmodule1.h"
 
@@ -22,6 +28,64 @@ RequestTiming fastTiming()
     t.firstRetryPauseMs = 1;
     t.maxRetryPauseMs = 4;
     return t;
+}
+
+// A work of records of the owner's type, as a registered request's.
+template <class Records> RequestWork typed(TRecordWork<Records> work)
+{
+    return MakeRequestHandler<Records>([work](const QString &) { return work; }, [](bool, Records &) { return false; })
+        .start({});
+}
+
+using List = std::optional<TUserInfoArr>;
+using Counts = std::optional<TUserTestsClassCountArr>;
+
+// The work of each request as its owner registers it.
+RequestWork workOf(const QString &name, const QString &deleteId, qint32 appid, qint32 userid)
+{
+    const auto list = [=](UserListCall call) {
+        return typed<List>([=](TClientModule1 &m, List &l) { l = FetchUserList(m, call, appid, userid); });
+    };
+    const auto remove = [=](DeleteCall call) {
+        return typed<bool>([=](TClientModule1 &m, bool &removed) { removed = DeleteEntries(m, call, deleteId); });
+    };
+    if (name == "zjlx")
+        return typed<Counts>([=](TClientModule1 &m, Counts &c) { c = FetchChapters(m, appid, userid); });
+    if (name == "RefreshTestClass")
+        return typed<Counts>([=](TClientModule1 &m, Counts &c) { c = FetchRefreshedCounts(m, appid, userid, {}); });
+    if (name == "mnkc")
+        return typed<MockExamRecords>([=](TClientModule1 &m, MockExamRecords &r) { FetchMockExam(m, appid, r); });
+    if (name == "kszn")
+        return typed<std::optional<TTestHelpArr>>(
+            [=](TClientModule1 &m, std::optional<TTestHelpArr> &h) { h = FetchGuide(m, appid); });
+    if (name == "home")
+        return typed<QString>([](TClientModule1 &m, QString &count) { count = FetchOnlineCount(m); });
+    if (name == "wdbj")
+        return list(&TServerMethods1Client::GetUserNote);
+    if (name == "wdsc")
+        return list(&TServerMethods1Client::GetUserFav);
+    if (name == "ctcz")
+        return list(&TServerMethods1Client::GetUserErrorTest);
+    if (name == "stcz")
+        return typed<List>([=](TClientModule1 &m, List &l) { l = FetchFoundTests(m, QStringLiteral("青霉素"), appid); });
+    if (name == "DeleteNote")
+        return remove(&TServerMethods1Client::DeleteUserNote);
+    if (name == "DeleteFav")
+        return remove(&TServerMethods1Client::DeleteUserFav);
+    if (name == "DeleteError")
+        return remove(&TServerMethods1Client::DeleteUserError);
+    if (name == "AppList")
+        return typed<std::optional<TAppListArr>>(
+            [](TClientModule1 &, std::optional<TAppListArr> &a) { a = AppListFromText(EmbeddedAppListText()); });
+    return {};
+}
+
+// The records a request's work stored, default ones when none.
+template <class Records> Records recordsOf(const std::shared_ptr<RequestState> &state)
+{
+    const std::any records = state->records();
+    const auto *typed = std::any_cast<Records>(&records);
+    return typed ? *typed : Records();
 }
 
 bool waitEnded(const std::shared_ptr<RequestState> &state, int ms = 30000)
@@ -47,9 +111,9 @@ private Q_SLOTS:
     void tenFailuresGiveUp();
     void deleteAnswersMapToTheFlag_data();
     void deleteAnswersMapToTheFlag();
-    void unknownRequestCompletesAtOnce();
+    void workWithoutCallsCompletesAtOnce();
     void appListNeedsNoServer();
-    void chaptersFailingAtSecondCallKeepFirstRecord();
+    void mockExamFailingAtSecondCallKeepsFirstRecord();
     void faultTable_data();
     void faultTable();
     void shutdownWithRequestInFlight();
@@ -84,14 +148,7 @@ void TestRequestRunner::init()
 std::shared_ptr<RequestState> TestRequestRunner::start(const QString &name, const QString &deleteId, qint32 appid,
                                                        qint32 userid)
 {
-    RequestInput input;
-    input.FunctionName = name;
-    input.DeleteId = deleteId;
-    input.appid = appid;
-    input.userid = userid;
-    input.findKey = QStringLiteral("青霉素");
-    input.appListText = EmbeddedAppListText();
-    return StartRequest(m_module, input, fastTiming());
+    return StartRequest(m_module, workOf(name, deleteId, appid, userid), fastTiming());
 }
 
 std::shared_ptr<RequestState> TestRequestRunner::run(const QString &name, const QString &deleteId)
@@ -126,15 +183,16 @@ void TestRequestRunner::fastSuccessCallsEachMethodOnce()
     QCOMPARE(state->attempts.load(), 1);
     QCOMPARE(m_module->connectCount(), connects);
     QCOMPARE(m_service->calledMethods(), calls);
-    const RequestOutput out = state->output();
     if (request == QLatin1String("zjlx")) {
-        QVERIFY(out.testClass && out.classCount);
-        QCOMPARE(out.classCount->testclassid, out.testClass->testclassid);
-        QCOMPARE(out.classCount->testedcount.first(), QStringLiteral("10"));
+        const Counts counts = recordsOf<Counts>(state);
+        QVERIFY(counts);
+        QVERIFY(!counts->testclassid.isEmpty());
+        QCOMPARE(counts->testedcount.first(), QStringLiteral("10"));
     } else if (request == QLatin1String("home")) {
-        QCOMPARE(out.OnlineCount, QStringLiteral("1286"));
+        QCOMPARE(recordsOf<QString>(state), QStringLiteral("1286"));
     } else if (request == QLatin1String("stcz")) {
-        QVERIFY(out.userInfo && out.userInfo->title.first().contains(QStringLiteral("青霉素")));
+        const List found = recordsOf<List>(state);
+        QVERIFY(found && found->title.first().contains(QStringLiteral("青霉素")));
     }
 }
 
@@ -145,7 +203,7 @@ void TestRequestRunner::hangingCallIsCutOffAndRetried()
     clock.start();
     auto state = run(QStringLiteral("home"));
     QVERIFY(state->ThreadDataFlg.load());
-    QCOMPARE(state->output().OnlineCount, QStringLiteral("1286"));
+    QCOMPARE(recordsOf<QString>(state), QStringLiteral("1286"));
     QVERIFY(state->watcherReconnects.load() >= 1);
     QCOMPARE(state->attempts.load(), 2);
     QVERIFY(clock.elapsed() < 10000);
@@ -160,7 +218,7 @@ void TestRequestRunner::tenFailuresGiveUp()
     QVERIFY(!state->ThreadDataFlg.load());
     QCOMPARE(state->attempts.load(), 10);
     QCOMPARE(m_service->calledMethods().count(QStringLiteral("GetUserNote")), 10);
-    QVERIFY(!state->output().userInfo);
+    QVERIFY(!recordsOf<List>(state));
 }
 
 void TestRequestRunner::deleteAnswersMapToTheFlag_data()
@@ -190,13 +248,14 @@ void TestRequestRunner::deleteAnswersMapToTheFlag()
     // Each demo collection has an entry with id 1.
     auto state = run(request, QStringLiteral("1"));
     QVERIFY(state->ThreadDataFlg.load());
-    QCOMPARE(state->output().isDelete, expected);
+    QCOMPARE(recordsOf<bool>(state), expected);
     QCOMPARE(own.calledMethods().count(method), 1);
 }
 
-void TestRequestRunner::unknownRequestCompletesAtOnce()
+void TestRequestRunner::workWithoutCallsCompletesAtOnce()
 {
-    auto state = run(QStringLiteral("nosuchrequest"));
+    auto state = StartRequest(m_module, [](TClientModule1 &, std::any &) {}, fastTiming());
+    waitEnded(state);
     QVERIFY(state->ThreadDataFlg.load());
     QCOMPARE(state->attempts.load(), 1);
     QVERIFY(m_service->calledMethods().isEmpty());
@@ -210,18 +269,18 @@ void TestRequestRunner::appListNeedsNoServer()
     QVERIFY(!m_module->ServerProxy());
     auto state = run(QStringLiteral("AppList"));
     QVERIFY(state->ThreadDataFlg.load());
-    QCOMPARE(state->output().appList->appid.size(), 1060);
+    QCOMPARE(recordsOf<std::optional<TAppListArr>>(state)->appid.size(), 1060);
 }
 
-void TestRequestRunner::chaptersFailingAtSecondCallKeepFirstRecord()
+void TestRequestRunner::mockExamFailingAtSecondCallKeepsFirstRecord()
 {
-    m_service->setFault(QStringLiteral("GetUserTestsClassCount"), QStringLiteral("error"));
-    auto state = run(QStringLiteral("zjlx"));
+    m_service->setFault(QStringLiteral("GetTestsType"), QStringLiteral("error"));
+    auto state = run(QStringLiteral("mnkc"));
     QVERIFY(!state->ThreadDataFlg.load());
-    const RequestOutput out = state->output();
-    QVERIFY(out.testClass);
-    QVERIFY(!out.testClass->testclassid.isEmpty());
-    QVERIFY(!out.classCount);
+    const MockExamRecords records = recordsOf<MockExamRecords>(state);
+    QVERIFY(records.classes);
+    QVERIFY(!records.classes->testclassid.isEmpty());
+    QVERIFY(!records.types);
 }
 
 void TestRequestRunner::faultTable_data()
@@ -248,9 +307,9 @@ void TestRequestRunner::faultTable()
     auto state = run(QStringLiteral("wdsc"));
     QVERIFY(state->workerEnded());
     QCOMPARE(state->ThreadDataFlg.load(), completes);
-    QCOMPARE(bool(state->output().userInfo), completes);
+    QCOMPARE(bool(recordsOf<List>(state)), completes);
     if (completes)
-        QCOMPARE(state->output().userInfo->userfavid.size(), 8);
+        QCOMPARE(recordsOf<List>(state)->userfavid.size(), 8);
     else
         QCOMPARE(state->attempts.load(), 10);
 }
@@ -258,12 +317,8 @@ void TestRequestRunner::faultTable()
 void TestRequestRunner::shutdownWithRequestInFlight()
 {
     m_service->setFault(QStringLiteral("GetUserNote"), QStringLiteral("hang:20000"));
-    RequestInput input;
-    input.FunctionName = QStringLiteral("wdbj");
-    input.appid = 10218;
-    input.userid = 1234;
     RequestTiming slow; // the program's own timing
-    auto state = StartRequest(m_module, input, slow);
+    auto state = StartRequest(m_module, workOf(QStringLiteral("wdbj"), {}, 10218, 1234), slow);
     QTRY_COMPARE(m_service->calledMethods().count(QStringLiteral("GetUserNote")), 1);
     QElapsedTimer clock;
     clock.start();
@@ -306,7 +361,7 @@ void TestRequestRunner::slowAnswersAreHeardOut()
     QCOMPARE(m_service->calledMethods().count(method), calls);
     QCOMPARE(state->watcherReconnects.load(), forcedReconnects);
     if (request == QLatin1String("wdsc"))
-        QCOMPARE(state->output().userInfo->userfavid.size(), 1000);
+        QCOMPARE(recordsOf<List>(state)->userfavid.size(), 1000);
 }
 
 // Whatever the server does, the request ends within its window: the caller

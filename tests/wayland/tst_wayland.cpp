@@ -95,14 +95,14 @@ void TestWayland::startsAndSignInPageLoads()
     // sequence has ended (isFirst is set at its end).
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [this] {
-        if (m_main && m_main->isVisible() && !m_main->isFirst)
+        if (m_main && m_main->isVisible() && !m_main->startFinished())
             m_shownBeforeStartEnded = true;
     });
     watch.start(1);
     QVERIFY(StartClient(*m_service, m_settings.path(), m_splash, m_main));
     watch.stop();
     QVERIFY(!m_shownBeforeStartEnded);
-    QVERIFY(m_main->isFirst);
+    QVERIFY(m_main->startFinished());
     // The placement's size applies; the position is the compositor's.
     QVERIFY(m_main->width() >= 800 && m_main->height() >= 500);
     QVERIFY2(WaitForSignInPage(*m_main), qPrintable(m_main->web()->chrmfmx_grzx->mainFrameUrl().toString()));
