@@ -3,6 +3,7 @@
 
 #include "app/tform_windows_main.h"
 
+#include "core/rules/navstrip.h"
 #include "widgets/clickable.h"
 #include "widgets/moremenu.h"
 #include "widgets/popup.h"
@@ -14,20 +15,6 @@
 #include <QShortcut>
 
 namespace {
-
-// The entries in strip order with their keys: Ctrl+1 ... Ctrl+9, Ctrl+0, Ctrl+-.
-struct EntryKey
-{
-    const char *name;
-    Qt::Key key;
-    const char *shown;
-};
-
-const EntryKey kEntryKeys[] = {
-    {"home", Qt::Key_1, "1"}, {"zjlx", Qt::Key_2, "2"}, {"mnkc", Qt::Key_3, "3"}, {"sjlx", Qt::Key_4, "4"},
-    {"kszn", Qt::Key_5, "5"}, {"wdbj", Qt::Key_6, "6"}, {"wdsc", Qt::Key_7, "7"}, {"ctcz", Qt::Key_8, "8"},
-    {"tjfx", Qt::Key_9, "9"}, {"stcz", Qt::Key_0, "0"}, {"grzx", Qt::Key_Minus, "-"},
-};
 
 // Keeps the spoken name of the maximise button in step with the window:
 // "最大化" or "还原".
@@ -63,7 +50,7 @@ QString keyText(const QKeySequence &keys)
 void TForm_windows_main::buildKeyboard()
 {
     QWidget *strip = HorzScrollBox_nav->widget();
-    for (const EntryKey &e : kEntryKeys) {
+    for (const NavEntry &e : NavEntries()) {
         const QString name = QLatin1String(e.name);
         auto *entry = strip->findChild<QWidget *>(QStringLiteral("Layout_") + name, Qt::FindDirectChildrenOnly);
         auto *label = entry->findChild<QLabel *>(QStringLiteral("Label_") + name);

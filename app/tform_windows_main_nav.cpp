@@ -18,27 +18,12 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 
-#include <iterator>
 
 namespace {
 
-struct NavEntry
-{
-    const char *name;
-    const char *label;
-    int x;
-};
-
-const NavEntry kNavEntries[] = {
-    {"home", "首页", 5},       {"zjlx", "章节练习", 90},  {"mnkc", "模拟考场", 175},
-    {"sjlx", "随机练习", 260}, {"kszn", "考试指南", 345}, {"wdbj", "我的笔记", 430},
-    {"wdsc", "我的收藏", 515}, {"ctcz", "错题重做", 600}, {"tjfx", "统计分析", 685},
-    {"stcz", "试题查找", 770}, {"grzx", "个人中心", 855},
-};
-
 bool isNavName(const QString &name)
 {
-    for (const NavEntry &e : kNavEntries)
+    for (const NavEntry &e : NavEntries())
         if (name == QLatin1String(e.name))
             return true;
     return false;
@@ -78,7 +63,7 @@ void TForm_windows_main::buildNavigation()
 {
     QWidget *strip = HorzScrollBox_nav->widget();
     auto *clicks = new ClickFilter(this);
-    for (const NavEntry &e : kNavEntries) {
+    for (const NavEntry &e : NavEntries()) {
         const QString name = QLatin1String(e.name);
         auto *layout = new QWidget(strip);
         layout->setObjectName(QStringLiteral("Layout_") + name);
@@ -116,12 +101,12 @@ void TForm_windows_main::buildNavigation()
 
 void TForm_windows_main::layoutNavigation(int stripWidth)
 {
-    const NavStripLayout strip = LayOutNavStrip(stripWidth, int(std::size(kNavEntries)));
+    const NavStripLayout strip = LayOutNavStrip(stripWidth, int(NavEntries().size()));
     QWidget *content = HorzScrollBox_nav->widget();
     content->setMinimumSize(strip.contentWidth, 90);
     content->resize(qMax(strip.contentWidth, stripWidth), content->height());
-    for (int i = 0; i < int(std::size(kNavEntries)); ++i) {
-        const QString name = QLatin1String(kNavEntries[i].name);
+    for (int i = 0; i < int(NavEntries().size()); ++i) {
+        const QString name = QLatin1String(NavEntries()[i].name);
         auto *layout = content->findChild<QWidget *>(QStringLiteral("Layout_") + name, Qt::FindDirectChildrenOnly);
         if (!layout || (layout->width() == strip.width && layout->x() == strip.first + i * strip.step))
             continue;

@@ -5,6 +5,26 @@
 // design width), narrower where there is not, so that every entry stays in
 // the strip and nothing scrolls sideways.
 
+#include <Qt>
+
+#include <span>
+
+// An entry of the navigation strip: the page's navigation name, its
+// caption, its x at the design width, and its key (Ctrl+ that key).  An
+// entry added here gets its place, picture (":/images/nav_<name>.svg"),
+// caption, keyboard target and shortcut.
+struct NavEntry
+{
+    const char *name;
+    const char *label;
+    int x;
+    Qt::Key key;
+    const char *shown; // the key as the tooltip names it
+};
+
+// The entries in strip order.
+std::span<const NavEntry> NavEntries();
+
 struct NavStripLayout
 {
     int first = 5;     // x of the first entry
