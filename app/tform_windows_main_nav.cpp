@@ -158,11 +158,7 @@ void TForm_windows_main::Layout_homeClick(QObject *sender)
     }
     m_busy->show();
     SwitchPage(name);
-    static const QStringList dataPages = {QStringLiteral("home"), QStringLiteral("zjlx"),
-                                          QStringLiteral("mnkc"), QStringLiteral("kszn"),
-                                          QStringLiteral("wdbj"), QStringLiteral("wdsc"),
-                                          QStringLiteral("ctcz"), QStringLiteral("stcz")};
-    if (dataPages.contains(name))
+    if (const TPage *page = m_pages.value(name); page && !page->opensWebPage())
         m_busy->hide();
 }
 

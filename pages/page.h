@@ -43,6 +43,10 @@ public:
     // The page was chosen in the navigation strip (the gates passed, the
     // busy indicator shows).
     virtual void enter() {}
+    // The page opens a web page when entered: the busy indicator stays
+    // until that page has loaded.  Other pages have done their work when
+    // enter() returns.
+    virtual bool opensWebPage() const { return false; }
     // Another page took this one's place in the page control (a page of the
     // strip, or the practice page).
     virtual void leave() {}

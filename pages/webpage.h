@@ -19,6 +19,7 @@ public:
              std::function<QString()> address, QWidget *parent);
 
     void enter() override;
+    bool opensWebPage() const override { return true; }
     // Starts loading the page's address before the page is first entered:
     // the first visit then shows what has loaded meanwhile, or what is on
     // its way, instead of asking for it anew.
@@ -40,4 +41,5 @@ public:
     TRandomPracticePage(const TPageContext &context, QWidget *parent);
 
     void enter() override;
+    bool opensWebPage() const override { return true; }
 };
