@@ -37,10 +37,6 @@ void TForm_pc_start::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    // The sign-in page loads while the splash is painted and the main
-    // window put up.
-    if (m_main)
-        m_main->PreloadSignInPage();
     // Run after the splash has been painted once, as the toolkit's show
     // handler would.
     QTimer::singleShot(0, this, &TForm_pc_start::FormShow);

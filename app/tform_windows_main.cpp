@@ -12,7 +12,6 @@
 #include "pages/noteeditor.h"
 #include "pages/page.h"
 #include "pages/subjectchooser.h"
-#include "pages/webpage.h"
 #include "web/tchromium.h"
 #include "web/webshell.h"
 #include "widgets/busyindicator.h"
@@ -105,12 +104,6 @@ void TForm_windows_main::startOnce()
         return;
     m_shown = true;
     FormShow();
-}
-
-void TForm_windows_main::PreloadSignInPage()
-{
-    if (auto *page = qobject_cast<TWebPage *>(m_pages.value(QStringLiteral("grzx"))))
-        page->preload();
 }
 
 void TForm_windows_main::FormShow()

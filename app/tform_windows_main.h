@@ -66,9 +66,6 @@ public:
     // Runs the start sequence (FormShow) once: at the first show, or before
     // it where the window is shown only once the sequence has ended.
     void startOnce();
-    // The personal centre's page, where one signs in, starts loading while
-    // the windows are put up; the start sequence opens it as a click would.
-    void PreloadSignInPage();
     void FormResize();
     void Image_CloseClick();
     void Image_MaxClick();

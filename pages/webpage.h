@@ -20,18 +20,10 @@ public:
 
     void enter() override;
     bool opensWebPage() const override { return true; }
-    // Starts loading the page's address before the page is first entered:
-    // the first visit then shows what has loaded meanwhile, or what is on
-    // its way, instead of asking for it anew.
-    void preload();
 
 private:
-    bool takePreloaded();
-
     TChromium *m_browser;
     std::function<QString()> m_address;
-    QString m_preloaded; // the address loaded ahead, until the first visit
-    bool m_preloadEnded = false;
 };
 
 class TRandomPracticePage : public TPage

@@ -2,8 +2,8 @@
 
 // What the pages ask of the web side: a practice page launched at its
 // address or through the transfer page, and the loading page over a
-// browser a page is about to load or is loading.  TWebShell does it with its browsers; a
-// test may take the launches instead.
+// browser a page is about to load.  TWebShell does it with its browsers;
+// a test may take the launches instead.
 
 #include <QString>
 
@@ -22,6 +22,4 @@ public:
                                               const QString &testtypeids, const QString &testnums) = 0;
     // The loading page over a browser while the caller loads its next page.
     virtual void ShowLoadingPage(TChromium *browser) = 0;
-    // The loading page over a browser whose load is under way.
-    virtual void CoverWhileLoading(TChromium *browser) = 0;
 };

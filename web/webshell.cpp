@@ -67,11 +67,6 @@ void TWebShell::ShowLoadingPage(TChromium *browser)
     // when its address is the last one seen.
     if (!m_session.isNowUser())
         OldURL = QStringLiteral("about:blank");
-    CoverWhileLoading(browser);
-}
-
-void TWebShell::CoverWhileLoading(TChromium *browser)
-{
     if (Memo_loading_html.isEmpty())
         Memo_loading_html = LoadingPageHtml();
     if (m_showLoadingPage)

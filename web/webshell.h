@@ -37,7 +37,6 @@ public:
     TChromium *chrmfmx_Help = nullptr;
 
     void ShowLoadingPage(TChromium *browser) override;
-    void CoverWhileLoading(TChromium *browser) override;
     // Asks the sign-in page to remind the user to sign in.
     void ShowSignInTip();
     // The practice page at its address, in `chrmfmx_Test`.

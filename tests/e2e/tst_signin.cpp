@@ -148,9 +148,8 @@ void TestSignIn::submit(const QString &name, const QString &password, bool remem
     QVERIFY(SubmitSignIn(*m_main, name, password, remember));
 }
 
-// The sign-in page starts loading while the windows are put up; the start
-// then opens it as a click would: the loading page and the busy indicator
-// show until the sign-in page has come.
+// The start opens the personal centre as a click would: the loading page
+// and the busy indicator show until the sign-in page has come.
 void TestSignIn::startShowsTheLoadingPageFirst()
 {
     m_splash = std::make_unique<TForm_pc_start>();

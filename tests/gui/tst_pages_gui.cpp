@@ -64,7 +64,6 @@ public:
         launches << QStringList{testclassid, scores, testtypeids, testnums};
     }
     void ShowLoadingPage(TChromium *) override {}
-    void CoverWhileLoading(TChromium *) override {}
 
     QList<QStringList> launches;
 };
