@@ -1,7 +1,7 @@
 #include "pages/webpage.h"
 
 #include "web/tchromium.h"
-#include "web/webshell.h"
+#include "web/practicelauncher.h"
 #include "widgets/busyindicator.h"
 
 #include <QVBoxLayout>
